@@ -1,0 +1,49 @@
+#include <orvane/panic_report.hpp>
+
+#include <orvane_core/panic.hpp>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+
+namespace {
+
+// Raises a fatal error through the engine's reporter in a child without a
+// display, so the message box fails at once instead of waiting for a click.
+test_support::ChildResult panic_in_child(std::function<void()> raise) {
+    return test_support::run_in_child([&] {
+        orvane::set_panic_hook(&orvane::engine_panic_hook);
+        raise();
+    });
+}
+
+} // namespace
+
+TEST(PanicReport, ReportsReasonLocationAndStackTrace) {
+    const int panic_line = __LINE__ + 2;
+    const auto result = panic_in_child([] {
+        ORVANE_PANIC("Failed to load {}/{}: {}", "common", "objects.png", "DataNotFound");
+    });
+    EXPECT_EQ(result.exit_code, 1);
+    const std::string head = "A panic error occurred on " + std::string(__FILE__) + ":" +
+                             std::to_string(panic_line) + ": \n" +
+                             "Failed to load common/objects.png: DataNotFound\n\n";
+    ASSERT_GE(result.out.size(), head.size());
+    EXPECT_EQ(result.out.substr(0, head.size()), head);
+    // The trace names the functions it passed through.
+    EXPECT_NE(result.out.find("engine_panic_hook"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("(Messagebox could not be displayed)\n"), std::string::npos);
+}
+
+TEST(PanicReport, PayloadWithoutTextHasTheFixedReason) {
+    const auto result = panic_in_child(
+        [] { orvane::panic_at(std::source_location::current(), std::nullopt); });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find(": \nNo reason was given.\n"), std::string::npos) << result.out;
+}
+
+TEST(PanicReport, DefaultReportBeforeInstallationAborts) {
+    const auto result = test_support::run_in_child([] { ORVANE_PANIC("broken {}", 7); });
+    EXPECT_EQ(result.signal, SIGABRT);
+    EXPECT_NE(result.err.find("broken 7"), std::string::npos) << result.err;
+}
