@@ -1,0 +1,315 @@
+#include "orvane_datapack/filesystem_source.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::datapack {
+namespace {
+
+// Joins a path and a name. The name is appended as it is, "/" separators
+// included; a name that begins with "/" still stays below the path.
+std::string join(std::string_view path, std::string_view name) {
+    std::string joined(path);
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined += name;
+    return joined;
+}
+
+// Appends `text` as UTF-8, every byte that does not belong to a well-formed
+// UTF-8 sequence becoming U+FFFD.
+void append_utf8_lossy(std::string& out, std::string_view text) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        // Count the bytes of a well-formed prefix; a broken sequence is
+        // replaced by one U+FFFD for its longest valid prefix.
+        std::size_t valid = length == 0 ? 0 : 1;
+        while (valid > 0 && valid < length && i + valid < size) {
+            const unsigned char next = bytes[i + valid];
+            const bool ok = valid == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+            if (!ok) break;
+            ++valid;
+        }
+        if (length != 0 && valid == length) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += replacement;
+            i += std::max<std::size_t>(valid, 1);
+        }
+    }
+}
+
+std::string utf8_lossy(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_utf8_lossy(out, text);
+    return out;
+}
+
+// A package file on disk, read through an 8192-byte buffer so that the
+// decoders' small reads do not each reach the system.
+class BufferedFile final : public PackageFile {
+public:
+    static constexpr std::size_t buffer_size = 8192;
+
+    explicit BufferedFile(int fd) : fd_(fd) {}
+    ~BufferedFile() override { ::close(fd_); }
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+
+    Result<std::size_t, IoError> read(std::span<std::uint8_t> out) override {
+        if (out.empty()) return std::size_t{0};
+        if (begin_ == end_) {
+            // A read as large as the buffer bypasses it.
+            if (out.size() >= buffer_size) return read_system(out.data(), out.size());
+            auto got = read_system(buffer_, buffer_size);
+            if (!got) return got;
+            begin_ = 0;
+            end_ = *got;
+            if (end_ == 0) return std::size_t{0};
+        }
+        const std::size_t count = std::min(out.size(), end_ - begin_);
+        std::memcpy(out.data(), buffer_ + begin_, count);
+        begin_ += count;
+        return count;
+    }
+
+    Result<std::uint64_t, IoError> seek(std::int64_t offset, Whence whence) override {
+        int system_whence = SEEK_SET;
+        if (whence == Whence::Current) {
+            // The system's position is past what the buffer still holds.
+            offset -= static_cast<std::int64_t>(end_ - begin_);
+            system_whence = SEEK_CUR;
+        } else if (whence == Whence::End) {
+            system_whence = SEEK_END;
+        }
+        const off_t position = ::lseek(fd_, static_cast<off_t>(offset), system_whence);
+        if (position < 0) return fail(IoError::from_errno(errno));
+        begin_ = end_ = 0;
+        return static_cast<std::uint64_t>(position);
+    }
+
+private:
+    Result<std::size_t, IoError> read_system(std::uint8_t* into, std::size_t size) {
+        for (;;) {
+            const ssize_t got = ::read(fd_, into, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) return fail(IoError::from_errno(errno));
+        }
+    }
+
+    int fd_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint8_t buffer_[buffer_size];
+};
+
+} // namespace
+
+bool FilesystemSource::has_package(std::string_view package) {
+    struct stat info {};
+    return ::stat(join(root_, package).c_str(), &info) == 0;
+}
+
+std::vector<std::string> FilesystemSource::list_packages() {
+    if (package_list_) return *package_list_;
+    std::vector<std::string> names;
+    const int root_fd = ::open(root_.empty() ? "." : root_.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd >= 0) {
+        if (DIR* dir = ::fdopendir(root_fd)) {
+            while (const dirent* child = ::readdir(dir)) {
+                const std::string_view name = child->d_name;
+                if (name == "." || name == "..") continue;
+                struct stat info {};
+                if (::fstatat(root_fd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (!S_ISDIR(info.st_mode)) continue;
+                names.push_back(utf8_lossy(name));
+            }
+            ::closedir(dir); // closes root_fd as well
+        } else {
+            ::close(root_fd);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    package_list_ = names;
+    return names;
+}
+
+Result<std::unique_ptr<PackageFile>, PackageListError>
+FilesystemSource::open_file(std::string_view path) {
+    const std::string full = join(root_, path);
+    int fd;
+    do {
+        fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(PackageListError::io_error(IoError::from_errno(errno)));
+    return std::unique_ptr<PackageFile>(std::make_unique<BufferedFile>(fd));
+}
+
+std::unique_ptr<EntryIter> FilesystemSource::iter_entries(std::string_view package,
+                                                          std::string_view folder) {
+    return std::make_unique<FilesystemEntryIter>(join(join(root_, package), folder));
+}
+
+// One open folder of the walk and its path below the walked folder.
+struct FilesystemEntryIter::Folder {
+    DIR* dir = nullptr;
+    std::string relative;
+
+    explicit Folder(DIR* open_dir, std::string path) : dir(open_dir), relative(std::move(path)) {}
+    Folder(Folder&& other) noexcept
+        : dir(std::exchange(other.dir, nullptr)), relative(std::move(other.relative)) {}
+    Folder& operator=(Folder&&) = delete;
+    ~Folder() {
+        if (dir) ::closedir(dir);
+    }
+};
+
+FilesystemEntryIter::FilesystemEntryIter(std::string base) : base_(std::move(base)) {}
+
+FilesystemEntryIter::~FilesystemEntryIter() = default;
+
+namespace {
+
+// Opens a folder of the walk; below the walked folder links are never
+// followed, so a link that appears in place of a folder is not entered.
+int open_folder(int parent_fd, const char* path, bool follow_link) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+    int fd;
+    do {
+        fd = ::openat(parent_fd, path, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next() {
+    // A walk error: "not found" ends the listing as if every entry had been
+    // listed (a package without this kind's folder, or a folder that vanished
+    // during the walk); every other error is yielded.
+    auto walk_error = [this](int error_number) -> std::optional<Result<std::string, PackageListError>> {
+        if (error_number == ENOENT) {
+            finished_ = true;
+            folders_.clear();
+            return std::nullopt;
+        }
+        return Result<std::string, PackageListError>(
+            fail(PackageListError::io_error(IoError::from_errno(error_number))));
+    };
+
+    if (finished_) return std::nullopt;
+    if (!started_) {
+        started_ = true;
+        // The walked folder itself is the first entry. It is resolved like the
+        // root and the package folder, links included; a plain file there is
+        // listed under the empty path, which the store skips.
+        struct stat info {};
+        if (::stat(base_.c_str(), &info) != 0) return walk_error(errno);
+        if (S_ISREG(info.st_mode)) {
+            finished_ = true;
+            return Result<std::string, PackageListError>(std::string());
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            finished_ = true;
+            return std::nullopt;
+        }
+        const int fd = open_folder(AT_FDCWD, base_.c_str(), true);
+        if (fd < 0) {
+            // Not entered; later steps end the listing.
+            finished_ = true;
+            if (errno == ENOENT) return std::nullopt;
+            return walk_error(errno);
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            const int error_number = errno;
+            ::close(fd);
+            finished_ = true;
+            if (error_number == ENOENT) return std::nullopt;
+            return walk_error(error_number);
+        }
+        folders_.emplace_back(dir, std::string());
+    }
+
+    while (!folders_.empty()) {
+        Folder& folder = folders_.back();
+        errno = 0;
+        const dirent* child = ::readdir(folder.dir);
+        if (!child) {
+            const int error_number = errno;
+            folders_.pop_back();
+            if (error_number != 0) return walk_error(error_number);
+            continue;
+        }
+        const std::string_view name = child->d_name;
+        if (name == "." || name == "..") continue;
+
+        const int folder_fd = ::dirfd(folder.dir);
+        unsigned char type = child->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(folder_fd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                return walk_error(errno);
+            }
+            if (S_ISDIR(info.st_mode)) type = DT_DIR;
+            else if (S_ISREG(info.st_mode)) type = DT_REG;
+            else if (S_ISLNK(info.st_mode)) type = DT_LNK;
+        }
+
+        std::string relative = folder.relative;
+        if (!relative.empty()) relative += '/';
+        append_utf8_lossy(relative, name);
+
+        if (type == DT_DIR) {
+            // The folder's own entry is skipped; its contents come next.
+            const int fd = open_folder(folder_fd, child->d_name, false);
+            if (fd < 0) return walk_error(errno);
+            DIR* dir = ::fdopendir(fd);
+            if (!dir) {
+                const int error_number = errno;
+                ::close(fd);
+                return walk_error(error_number);
+            }
+            folders_.emplace_back(dir, std::move(relative));
+            continue;
+        }
+        // Links (never followed), pipes, sockets and devices are not listed:
+        // only plain files are.
+        if (type != DT_REG) continue;
+        return Result<std::string, PackageListError>(std::move(relative));
+    }
+    finished_ = true;
+    return std::nullopt;
+}
+
+} // namespace orvane::datapack
