@@ -1,0 +1,32 @@
+#include "orvane/scene_control.hpp"
+
+namespace orvane {
+
+Entity SpawnBuilder::build() {
+    control_->spawns_.push_back({entity_, std::move(components_)});
+    components_.clear();
+    control_->pending_ = true;
+    return entity_;
+}
+
+SceneControl::SceneControl(SceneData data) : factories_(1024), data_(std::move(data)) {}
+
+SpawnBuilder SceneControl::spawn() {
+    if (!free_ids_.empty()) {
+        const Entity entity = free_ids_.front();
+        free_ids_.pop_front();
+        return SpawnBuilder(*this, entity);
+    }
+    return SpawnBuilder(*this, Entity{next_id_++, 1});
+}
+
+void SceneControl::remove_entity(Entity entity) {
+    despawns_.push_back(entity);
+    pending_ = true;
+}
+
+void SceneControl::fail_scene_data(std::string_view asked) const {
+    ORVANE_PANIC("Scene data of this scene is {}, not {}", data_.name_, asked);
+}
+
+} // namespace orvane
