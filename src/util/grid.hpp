@@ -31,9 +31,7 @@ public:
     std::size_t rows() const { return rows_; }
     std::size_t cols() const { return cols_; }
     std::size_t size() const { return cells_.size(); }
-    bool same_size(const Grid& other) const {
-        return rows_ == other.rows_ && cols_ == other.cols_;
-    }
+    bool same_size(const Grid& other) const { return rows_ == other.rows_ && cols_ == other.cols_; }
 
     std::int32_t& at(std::size_t x, std::size_t y) { return cells_[y * cols_ + x]; }
     std::int32_t at(std::size_t x, std::size_t y) const { return cells_[y * cols_ + x]; }

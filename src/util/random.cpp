@@ -44,7 +44,8 @@ void chacha_block(const std::array<std::uint32_t, 16>& input, int rounds,
         quarter_round(output, 2, 7, 8, 13);
         quarter_round(output, 3, 4, 9, 14);
     }
-    for (std::size_t i = 0; i < 16; ++i) output[i] += input[i];
+    for (std::size_t i = 0; i < 16; ++i)
+        output[i] += input[i];
 }
 
 RandomStream::RandomStream(const std::array<std::uint8_t, 32>& seed) {

@@ -21,8 +21,7 @@ namespace draw {
 // Uniform in [lo, hi) from 32-bit words: accept a word when the low half of
 // its product with the range lies in the largest zone made of whole copies
 // of the range; at least half of all words are accepted.
-template <typename Words>
-std::int32_t int32(Words& words, std::int32_t lo, std::int32_t hi) {
+template <typename Words> std::int32_t int32(Words& words, std::int32_t lo, std::int32_t hi) {
     if (lo >= hi) empty_range(lo, hi);
     const std::uint32_t range = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
     const std::uint32_t zone = (range << std::countl_zero(range)) - 1;
@@ -36,8 +35,7 @@ std::int32_t int32(Words& words, std::int32_t lo, std::int32_t hi) {
 }
 
 // The same with 64-bit words and a 128-bit product; for list indexes and cells.
-template <typename Words>
-std::uint64_t index(Words& words, std::uint64_t lo, std::uint64_t hi) {
+template <typename Words> std::uint64_t index(Words& words, std::uint64_t lo, std::uint64_t hi) {
     if (lo >= hi) empty_range(static_cast<double>(lo), static_cast<double>(hi));
     const std::uint64_t range = hi - lo;
     const std::uint64_t zone = (range << std::countl_zero(range)) - 1;
@@ -50,8 +48,7 @@ std::uint64_t index(Words& words, std::uint64_t lo, std::uint64_t hi) {
 // Uniform in [lo, hi) in f32 arithmetic: 23 random mantissa bits under the
 // exponent of 1.0 give a value in [1, 2), which is moved onto the range;
 // a result that rounds up to hi is drawn again.
-template <typename Words>
-float float32(Words& words, float lo, float hi) {
+template <typename Words> float float32(Words& words, float lo, float hi) {
     if (!(lo < hi)) empty_range(lo, hi);
     const float scale = hi - lo;
     for (;;) {
@@ -91,9 +88,7 @@ public:
     float float32(float lo, float hi) { return draw::float32(*this, lo, hi); }
 
     // How many words the stream has handed out since it was seeded.
-    std::uint64_t words_delivered() const {
-        return counter_ * 16 - (buffer_words - next_);
-    }
+    std::uint64_t words_delivered() const { return counter_ * 16 - (buffer_words - next_); }
 
     bool operator==(const RandomStream&) const = default;
 

@@ -53,7 +53,8 @@ std::vector<Key> sample_keys() {
     world[0] = 7;
     world[4] = 4;
     Key counting{};
-    for (std::size_t i = 0; i < 32; ++i) counting[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < 32; ++i)
+        counting[i] = static_cast<std::uint8_t>(i * 37 + 11);
     Key ones;
     ones.fill(0xFF);
     return {zero, world, counting, ones};
@@ -93,7 +94,8 @@ TEST(RandomStream, Next64TakesTheLowHalfFirstAndMayStraddleARefill) {
     const Key key = sample_keys()[1];
     const auto words = block_keystream(key, 0, 8, RandomStream::rounds);
     RandomStream stream(key);
-    for (int i = 0; i < 63; ++i) stream.next32();
+    for (int i = 0; i < 63; ++i)
+        stream.next32();
     EXPECT_EQ(stream.next64(), std::uint64_t{words[64]} << 32 | words[63]);
     EXPECT_EQ(stream.next64(), std::uint64_t{words[66]} << 32 | words[65]);
     EXPECT_EQ(stream.words_delivered(), 67u);
@@ -101,9 +103,11 @@ TEST(RandomStream, Next64TakesTheLowHalfFirstAndMayStraddleARefill) {
 
 TEST(RandomStream, ACopyContinuesWithTheSameWords) {
     RandomStream a(sample_keys()[2]);
-    for (int i = 0; i < 100; ++i) a.next32();
+    for (int i = 0; i < 100; ++i)
+        a.next32();
     RandomStream b = a;
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(a.next32(), b.next32());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(a.next32(), b.next32());
     EXPECT_EQ(a, b);
 }
 
@@ -156,7 +160,8 @@ TEST(DrawRules, IndexUsesSixtyFourBitWords) {
 }
 
 TEST(DrawRules, Float32MapsTheMantissaOntoTheRangeAndRedrawsItsTop) {
-    ScriptedWords words{{0x00000000u, 0x80000000u, 0xFFFFFFFFu, 0x000001FFu}}; // the low 9 bits are dropped
+    ScriptedWords words{
+        {0x00000000u, 0x80000000u, 0xFFFFFFFFu, 0x000001FFu}}; // the low 9 bits are dropped
     EXPECT_EQ(draw::float32(words, 0.7f, 1.0f), 0.7f);
     EXPECT_EQ(draw::float32(words, 0.7f, 1.0f), 0.5f * (1.0f - 0.7f) + 0.7f);
     // The top mantissa rounds to exactly 1.0 on this range, so it is drawn again.
