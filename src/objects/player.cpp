@@ -1,0 +1,143 @@
+#include "objects/player.hpp"
+
+#include <cmath>
+
+#include "objects/tiletoken.hpp"
+
+namespace zandrel::objects::player {
+
+namespace {
+
+struct Step {
+    int dx;
+    int dy;
+};
+
+constexpr Step steps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+
+bool horizontal(std::uint8_t d) { return d == direction::left || d == direction::right; }
+
+// Cells outside the grid are never walls: the player wraps through them.
+bool is_wall(const Grid& grid, double x, double y) {
+    const auto cx = static_cast<std::int64_t>(x);
+    const auto cy = static_cast<std::int64_t>(y);
+    if (cx < 0 || cy < 0 || cx >= static_cast<std::int64_t>(grid.cols()) ||
+        cy >= static_cast<std::int64_t>(grid.rows()))
+        return false;
+    return grid.at(static_cast<std::size_t>(cx), static_cast<std::size_t>(cy)) == cell_wall;
+}
+
+bool near_centre(double x, double y, double vx, double vy) {
+    return std::abs(x - std::round(x)) - std::abs(vx) <= centre_tolerance &&
+           std::abs(y - std::round(y)) - std::abs(vy) <= centre_tolerance;
+}
+
+} // namespace
+
+const char* direction_name(std::uint8_t d) {
+    switch (d) {
+    case direction::left: return "left";
+    case direction::up: return "up";
+    case direction::right: return "right";
+    case direction::down: return "down";
+    default: return "";
+    }
+}
+
+bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
+                 const DirectionKeys& keys) {
+    std::uint8_t buffered = direction::none;
+    if (player.buffer_timer > 0) {
+        player.buffer_timer -= 1;
+        buffered = player.buffered_direction;
+    } else {
+        player.buffered_direction = direction::none;
+    }
+
+    // Exactly one held direction is a request; none or several fall back to
+    // the buffered turn.
+    const int held = keys.left + keys.up + keys.right + keys.down;
+    std::uint8_t request = buffered;
+    if (held == 1) {
+        request = keys.left  ? direction::left
+                  : keys.up  ? direction::up
+                  : keys.right ? direction::right
+                               : direction::down;
+    }
+
+    if (!token || !grid) return false;
+
+    double x = token->tile_x;
+    double y = token->tile_y;
+    double vx = token->tile_velocity_x;
+    double vy = token->tile_velocity_y;
+
+    bool refused = false;
+    if (request != direction::none && !(request == player.direction && player.moving)) {
+        const Step s = steps[request];
+        if (is_wall(*grid, std::round(x) + s.dx, std::round(y) + s.dy)) {
+            refused = true;
+        } else if (horizontal(request) != horizontal(player.direction)) {
+            // Turning onto the other axis only near a centre, and onto it.
+            if (near_centre(x, y, vx, vy)) {
+                x = std::round(x);
+                y = std::round(y);
+            } else {
+                refused = true;
+            }
+        }
+        if (!refused) {
+            player.direction = request;
+            player.buffered_direction = direction::none;
+            player.moving = true;
+        }
+    }
+    if (request != direction::none &&
+        (refused || (request == player.direction && player.moving))) {
+        // A request that is already the buffered one keeps its timer.
+        if (buffered == direction::none || buffered != request) {
+            player.buffered_direction = request;
+            player.buffer_timer = turn_buffer_ticks;
+        }
+    }
+
+    if (player.moving) {
+        const Step s = steps[player.direction];
+        vx = player.speed * s.dx;
+        vy = player.speed * s.dy;
+        x += vx;
+        y += vy;
+        if (x < 0.0) x = 20.0;
+        else if (x > 20.0) x = 0.0;
+        if (y < 0.0) y = 11.0;
+        else if (y > 11.0) y = 0.0;
+
+        // Just past a centre, a wall in the next cell stops the player back on
+        // that centre.
+        const double rx = std::round(x);
+        const double ry = std::round(y);
+        bool past_centre = false;
+        switch (player.direction) {
+        case direction::left: past_centre = rx > x; break;
+        case direction::up: past_centre = ry > y; break;
+        case direction::right: past_centre = x > rx; break;
+        case direction::down: past_centre = y > ry; break;
+        }
+        if (past_centre && is_wall(*grid, rx + s.dx, ry + s.dy)) {
+            player.moving = false;
+            x = rx;
+            y = ry;
+        }
+    } else {
+        vx = 0.0;
+        vy = 0.0;
+    }
+
+    token->tile_x = x;
+    token->tile_y = y;
+    token->tile_velocity_x = vx;
+    token->tile_velocity_y = vy;
+    return near_centre(x, y, vx, vy);
+}
+
+} // namespace zandrel::objects::player

@@ -1,0 +1,21 @@
+#pragma once
+// The playing field: walls, open cells and fruit-group markers, plus the wall
+// pattern of each 2 x 2 block that the walls are drawn with.
+
+#include <cstdint>
+
+#include "components.hpp"
+#include "util/grid.hpp"
+
+namespace zandrel::objects::tilemap {
+
+// grid: 1 (cell_wall) a wall, 0 open, 2 and above open cells that carry a
+// fruit-group marker. corners: the wall pattern of the 2 x 2 block whose
+// top-left cell each cell is.
+struct Tilemap {
+    Grid grid{field_rows, field_cols};
+    Grid corners{field_rows, field_cols};
+    DataId sheet = 0;
+};
+
+} // namespace zandrel::objects::tilemap
