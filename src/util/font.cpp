@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <orvane/draw_control.hpp>
+#include <orvane/renderer.hpp>
+#include <orvane/transform.hpp>
 #include <orvane_core/panic.hpp>
 
 namespace zandrel {
@@ -76,6 +79,47 @@ std::array<float, 4> Font::glyph_rect(std::uint32_t glyph) const {
     const auto rws = static_cast<float>(rows);
     return {static_cast<float>(glyph % columns) / cols, static_cast<float>(glyph / columns) / rws,
             1.0f / cols, 1.0f / rws};
+}
+
+void draw_text(const Font& font, std::string_view text, orvane::DrawControl& control,
+               const orvane::Transform& transform, const TextStyle& style) {
+    using orvane::Transform;
+    std::u32string characters;
+    decode_utf8(text, characters);
+
+    // From here on one unit is one glyph: a glyph is the unit quad at the pen.
+    Transform line = transform * Transform::scaling(font.glyph_width, font.glyph_height);
+    Transform pen = line;
+    orvane::DrawSpriteInfo info;
+    info.sheet = font.sheet;
+    info.shader = 0;
+    info.offset = {0.0f, 0.0f};
+    info.color = style.color;
+    info.alpha = style.alpha;
+
+    bool line_begun = false;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        if (!line_begun && style.centred) {
+            float width = 0.0f;
+            for (std::size_t k = i; k < characters.size() && characters[k] != U'\n'; ++k)
+                width += font.width_factor(characters[k]);
+            pen = pen * Transform::translation(-0.5f * width, 0.0f);
+        }
+        if (c == U'\n') {
+            line = line * Transform::translation(0.0f, font.line_spacing);
+            pen = line;
+            line_begun = false;
+            continue;
+        }
+        if (const auto glyph = font.glyphs.find(c); glyph != font.glyphs.end()) {
+            info.transform = pen;
+            info.texture_rect = font.glyph_rect(glyph->second);
+            control.renderer->draw_sprite(info);
+        }
+        pen = pen * Transform::translation(font.width_factor(c), 0.0f);
+        line_begun = true;
+    }
 }
 
 } // namespace zandrel

@@ -80,3 +80,83 @@ TEST(Utf8, MalformedBytesReadAsReplacementCharacters) {
 }
 
 } // namespace
+
+#include "recording_renderer.hpp"
+
+#include <orvane/draw_control.hpp>
+
+namespace {
+
+using orvane::Transform;
+using orvane::testing::RecordingRenderer;
+using zandrel::TextStyle;
+
+struct DrawTextFixture : ::testing::Test {
+    orvane::DrawControl control;
+    RecordingRenderer* recorder = nullptr;
+    Font font = text_font();
+
+    void SetUp() override {
+        auto r = std::make_unique<RecordingRenderer>();
+        recorder = r.get();
+        control.renderer = std::move(r);
+    }
+
+    // Top-left corner of each drawn glyph.
+    std::vector<std::pair<float, float>> draw(std::string_view text, Transform m,
+                                              bool centred = false) {
+        recorder->sprites.clear();
+        TextStyle style;
+        style.centred = centred;
+        zandrel::draw_text(font, text, control, m, style);
+        std::vector<std::pair<float, float>> corners;
+        for (const auto& s : recorder->sprites) corners.push_back(RecordingRenderer::corner(s, 0, 0));
+        return corners;
+    }
+};
+
+using Corners = std::vector<std::pair<float, float>>;
+
+TEST_F(DrawTextFixture, AdvancesByWidthFactors) {
+    EXPECT_EQ(draw("il", Transform::identity()), (Corners{{0, 0}, {8, 0}}));
+    EXPECT_EQ(draw("ab", Transform::identity()), (Corners{{0, 0}, {15, 0}}));
+    // A blank and a capital have no glyph but advance by the letter spacing.
+    EXPECT_EQ(draw("a b", Transform::identity()), (Corners{{0, 0}, {30, 0}}));
+    EXPECT_EQ(draw("aAb", Transform::identity()), (Corners{{0, 0}, {30, 0}}));
+}
+
+TEST_F(DrawTextFixture, GlyphQuadsCoverTheGlyphSizeWithTheirCell) {
+    const Transform m = Transform::translation(100, 50);
+    draw("a.", m);
+    ASSERT_EQ(recorder->sprites.size(), 2u);
+    const auto& a = recorder->sprites[0];
+    EXPECT_EQ(RecordingRenderer::corner(a, 1, 1), (std::pair<float, float>{116, 82}));
+    EXPECT_EQ(a.sheet, 1u);
+    EXPECT_EQ(a.shader, 0u);
+    EXPECT_FLOAT_EQ(a.texture_rect[1], 5.0f / 16.0f);
+    EXPECT_FLOAT_EQ(recorder->sprites[1].texture_rect[0], 5.0f / 32.0f);
+}
+
+TEST_F(DrawTextFixture, CentredTextCentresEachLine) {
+    EXPECT_EQ(draw("12", Transform::translation(240, 12), true), (Corners{{225, 12}, {240, 12}}));
+    // Line two ("i", width 0.5) is centred on its own width, one line lower;
+    // the empty line between moves down without drawing.
+    EXPECT_EQ(draw("12\n\ni", Transform::translation(240, 12), true),
+              (Corners{{225, 12}, {240, 12}, {236, 76}}));
+}
+
+TEST_F(DrawTextFixture, LineSpacingAndStyleReachTheQuads) {
+    font.line_spacing = 0.53125f;
+    recorder->sprites.clear();
+    TextStyle style;
+    style.color = {1.0f, 0.0f, 0.0f};
+    style.alpha = 0.75f;
+    zandrel::draw_text(font, "a\nb", control, Transform::identity(), style);
+    ASSERT_EQ(recorder->sprites.size(), 2u);
+    EXPECT_EQ(RecordingRenderer::corner(recorder->sprites[1], 0, 0),
+              (std::pair<float, float>{0, 17}));
+    EXPECT_EQ(recorder->sprites[1].color, (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(recorder->sprites[1].alpha, 0.75f);
+}
+
+} // namespace
