@@ -17,8 +17,7 @@ public:
                                                const SoundProperties& properties) override;
     bool stop_sound(const VoiceHandle& voice) override;
     std::optional<SoundProperties> sound_properties(const VoiceHandle& voice) const override;
-    bool set_sound_properties(const VoiceHandle& voice,
-                              const SoundProperties& properties) override;
+    bool set_sound_properties(const VoiceHandle& voice, const SoundProperties& properties) override;
     std::uint64_t voice_count() const override;
     std::optional<datapack::PreparedStoreError>
     sync_sound_store(datapack::DataStore<datapack::Sound>& sounds) override;

@@ -102,8 +102,7 @@ public:
 
 } // namespace orvane
 
-template <>
-struct fmt::formatter<orvane::AudioError> : fmt::formatter<std::string_view> {
+template <> struct fmt::formatter<orvane::AudioError> : fmt::formatter<std::string_view> {
     auto format(const orvane::AudioError& error, format_context& ctx) const {
         return fmt::formatter<std::string_view>::format(error.to_string(), ctx);
     }

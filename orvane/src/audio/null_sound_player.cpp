@@ -2,11 +2,15 @@
 
 namespace orvane {
 
-float NullSoundPlayer::sound_scale() const { return 1.0f; }
+float NullSoundPlayer::sound_scale() const {
+    return 1.0f;
+}
 
 void NullSoundPlayer::set_sound_scale(float) {}
 
-std::pair<float, float> NullSoundPlayer::listener_position() const { return {0.0f, 0.0f}; }
+std::pair<float, float> NullSoundPlayer::listener_position() const {
+    return {0.0f, 0.0f};
+}
 
 void NullSoundPlayer::set_listener_position(float, float) {}
 
@@ -19,7 +23,9 @@ std::optional<VoiceHandle> NullSoundPlayer::play_sound_with(datapack::DataId,
     return VoiceHandle{0, 0};
 }
 
-bool NullSoundPlayer::stop_sound(const VoiceHandle&) { return true; }
+bool NullSoundPlayer::stop_sound(const VoiceHandle&) {
+    return true;
+}
 
 std::optional<SoundProperties> NullSoundPlayer::sound_properties(const VoiceHandle&) const {
     return std::nullopt;
@@ -29,7 +35,9 @@ bool NullSoundPlayer::set_sound_properties(const VoiceHandle&, const SoundProper
     return true;
 }
 
-std::uint64_t NullSoundPlayer::voice_count() const { return 0; }
+std::uint64_t NullSoundPlayer::voice_count() const {
+    return 0;
+}
 
 std::optional<datapack::PreparedStoreError>
 NullSoundPlayer::sync_sound_store(datapack::DataStore<datapack::Sound>&) {

@@ -107,9 +107,13 @@ Library::open(std::span<const std::string_view> names) {
     return fmt::format("the OpenAL library could not be loaded (tried {})", tried);
 }
 
-Library::~Library() { dlclose(handle_); }
+Library::~Library() {
+    dlclose(handle_);
+}
 
-Device::~Device() { library->api.alcCloseDevice(device); }
+Device::~Device() {
+    library->api.alcCloseDevice(device);
+}
 
 Context::Context(std::shared_ptr<Device> device, ALCcontext* context)
     : device(std::move(device)), context(context) {

@@ -24,8 +24,8 @@ namespace orvane::openal {
 // the runtime library only as "libopenal.so.1" (the plain name comes with the
 // development package), so that name is tried last.
 inline constexpr std::string_view library_names[] = {
-    "libopenal.so",  "libopenal.dylib", "OpenAL.framework/OpenAL",
-    "soft_oal.dll",  "OpenAL32.dll",    "libopenal.so.1",
+    "libopenal.so", "libopenal.dylib", "OpenAL.framework/OpenAL",
+    "soft_oal.dll", "OpenAL32.dll",    "libopenal.so.1",
 };
 
 // Entry points of the OpenAL 1.1 API, and the optional extension functions
