@@ -73,12 +73,14 @@ def outlined(body):
     return img
 
 
-def shadowed(body):
+def shadowed(body, right=True):
+    """White body with a dark shadow below it (and to its right, where room allows)."""
     img = np.zeros(body.shape + (4,), dtype=np.uint8)
     sh = np.zeros_like(body)
-    sh[1:, 1:] = body[:-1, :-1]
-    sh[1:, :] |= body[:-1, :]
-    sh[:, 1:] |= body[:, :-1]
+    sh[1:, :] = body[:-1, :]
+    if right:
+        sh[1:, 1:] |= body[:-1, :-1]
+        sh[:, 1:] |= body[:, :-1]
     img[sh & ~body] = EDGE
     img[body] = WHITE
     return img
@@ -198,6 +200,13 @@ def glyph_images(font):
         return [shadowed(_bitmap(MARQUEE[ch], font.cell_w, font.cell_h, MARQUEE_TOP))
                 for ch in font.chars]
     if font is POINT_FONT:
-        return [shadowed(_bitmap(POINTS[ch], font.cell_w, font.cell_h, POINTS_TOP))
-                for ch in font.chars]
+        # Advance 5 leaves one clear column after a 4-wide glyph, so these shadows fall
+        # straight down only; 3-wide glyphs sit in the middle of the 4 columns.
+        out = []
+        for ch in font.chars:
+            rows = POINTS[ch]
+            left = 1 if max(len(r) for r in rows) == 3 else 0
+            out.append(shadowed(_bitmap(rows, font.cell_w, font.cell_h, POINTS_TOP, left),
+                                right=False))
+        return out
     raise ValueError(font.name)
