@@ -13,6 +13,7 @@
 #include <orvane/entity.hpp>
 #include <orvane_datapack/data_id.hpp>
 
+#include "components.hpp"
 #include "util/grid.hpp"
 #include "util/random.hpp"
 
@@ -105,7 +106,7 @@ struct GameState {
     float background_hue = 0.0f;
     float tilemap_hue = 0.0f;
     RoundPhase phase = RoundPhase::RoundCleared;
-    std::uint8_t last_eaten_kind = 8; // no fruit eaten yet
+    std::uint8_t last_eaten_kind = fruit_kind::none;
 
     // The world of a world number; only its low 8 bits count. Sounds are
     // looked up through `sounds`.

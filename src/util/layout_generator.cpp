@@ -4,14 +4,20 @@
 #include <utility>
 #include <vector>
 
+#include <orvane/scene_components.hpp>
+#include <orvane/scene_control.hpp>
 #include <orvane_core/panic.hpp>
+
+#include "components.hpp"
+#include "objects/fruit.hpp"
+#include "objects/tilemap.hpp"
 
 namespace zandrel {
 
 namespace {
 
-constexpr std::int32_t raspberry = 0;
-constexpr std::int32_t blueberry = 6;
+constexpr std::int32_t raspberry = fruit_kind::raspberry;
+constexpr std::int32_t blueberry = fruit_kind::blueberry;
 
 constexpr int stamp_attempts = 100;
 constexpr int min_changed_cells = 7;
@@ -343,6 +349,15 @@ void make_next_layout(GameState& state, Grid& grid, Grid& corners) {
     state.phase = next_phase;
     state.phase_counter = 0;
     ++state.layouts_generated;
+}
+
+void generate_layout(GameState& state, objects::tilemap::Tilemap& tilemap,
+                     orvane::SceneComponents& components, orvane::SceneControl& control) {
+    make_next_layout(state, tilemap.grid, tilemap.corners);
+    // The fruit of the layout before leave at the next flush.
+    auto fruit = components.store_mut<objects::fruit::Fruit>();
+    for (auto element : fruit->elements_mut())
+        control.remove_entity(element.owner);
 }
 
 } // namespace zandrel

@@ -11,7 +11,16 @@
 #include "game_state.hpp"
 #include "util/grid.hpp"
 
+namespace orvane {
+class SceneComponents;
+class SceneControl;
+} // namespace orvane
+
 namespace zandrel {
+
+namespace objects::tilemap {
+struct Tilemap;
+}
 
 // Corner bits of the 2 x 2 block whose top-left cell is (x, y).
 namespace corner_bit {
@@ -21,9 +30,15 @@ inline constexpr std::int32_t bottom = 4;       // (x, y + 1)
 inline constexpr std::int32_t top_left = 8;     // (x, y)
 } // namespace corner_bit
 
-// Makes the next layout on the tile map's grid and corners: everything
-// generate_layout does except despawning the fruit of the layout before. Sets
-// the next phase, zeroes phase_counter and counts the layout.
+// Makes the next layout on the tile map and queues the removal of every fruit
+// of the layout before. Sets the next phase (NewBaseLayout after a base
+// layout, SpawningFruit after a variation), zeroes phase_counter and counts
+// the layout.
+void generate_layout(GameState& state, objects::tilemap::Tilemap& tilemap,
+                     orvane::SceneComponents& components, orvane::SceneControl& control);
+
+// Everything generate_layout does but the despawning, on a grid and its
+// corner bits.
 void make_next_layout(GameState& state, Grid& grid, Grid& corners);
 
 // The fruit kind for a cell under the current pattern (draws for the drawn

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <orvane/generic_scene.hpp>
+
 #include "grid_support.hpp"
+#include "objects/fruit.hpp"
+#include "objects/tilemap.hpp"
 #include "util/layouts.hpp"
 
 namespace zandrel {
@@ -74,6 +78,33 @@ TEST(MakeNextLayout, FirstLayoutOfWorldZeroMatchesTheWorkedExample) {
     EXPECT_EQ(corners.at(5, 5), 0);
     EXPECT_EQ(corners.at(19, 10),
               corner_bit::right | corner_bit::bottom_right | corner_bit::bottom);
+}
+
+// A scene with no systems, to hold entities.
+struct BareScene {
+    void init(orvane::GameControl&) {}
+    orvane::ThinkerList thinkers() { return {}; }
+    orvane::DrawerList drawers() { return {}; }
+};
+
+TEST(GenerateLayout, ChangesTheTilemapAndRemovesTheFruitOfTheLayoutBefore) {
+    orvane::GenericScene<BareScene> scene;
+    for (int i = 0; i < 3; ++i)
+        scene.control().spawn().with(objects::fruit::Fruit{}).build();
+    scene.flush();
+    ASSERT_EQ(scene.entity_count(), 3u);
+
+    GameState state = world(0);
+    objects::tilemap::Tilemap tilemap;
+    generate_layout(state, tilemap, scene.components(), scene.control());
+    EXPECT_EQ(tilemap.grid, static_layouts()[0]);
+    EXPECT_EQ(tilemap.corners.at(0, 0), 13);
+    EXPECT_EQ(state.spawn_queue.size(), 13u);
+    EXPECT_EQ(state.phase, RoundPhase::NewBaseLayout);
+
+    scene.flush();
+    EXPECT_EQ(scene.entity_count(), 0u);
+    EXPECT_EQ(scene.components().store_mut<objects::fruit::Fruit>()->element_count(), 0u);
 }
 
 TEST(MakeNextLayout, TheFirstCallOfEveryWorldPutsTheFirstPoolLayoutInPlace) {
