@@ -49,7 +49,7 @@ def main(pairs_file, results_dir):
             paired.add((exe, base))
             base_ns = ns(ref)
             label = f"{base} ({base_ns:.1f} ns)"
-        print(f"{exe:<16} {name:<44} {ns(bench):>10.1f}ns {ns(bench) / base_ns:>8.3f}x  {label}")
+        print(f"{exe:<16} {name:<44} {ns(bench):>10.1f}ns {ns(bench) / base_ns:>8.4g}x  {label}")
     for exe, benches in runs.items():
         for name, bench in benches.items():
             if (exe, name) not in paired:
