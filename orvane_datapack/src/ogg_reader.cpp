@@ -1,0 +1,105 @@
+#include "ogg_reader.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <vorbis/vorbisfile.h>
+
+namespace orvane::datapack {
+namespace {
+
+struct OggRead {
+    PackageFile* file = nullptr;
+    std::optional<IoError> io_error;
+};
+
+// libvorbisfile's read hook: 0 with errno clear is the end of the stream, 0
+// with errno set a failed read.
+std::size_t read_callback(void* into, std::size_t size, std::size_t count, void* source) {
+    auto* read = static_cast<OggRead*>(source);
+    auto got = read->file->read({static_cast<std::uint8_t*>(into), size * count});
+    if (!got) {
+        read->io_error = std::move(got).error();
+        errno = EIO;
+        return 0;
+    }
+    errno = 0;
+    return *got / (size == 0 ? 1 : size);
+}
+
+std::string_view message_for(int code) {
+    switch (code) {
+    case OV_EREAD: return "Failed to read the Ogg stream";
+    case OV_EFAULT: return "Internal Vorbis decoder error";
+    case OV_EIMPL: return "Vorbis feature not implemented";
+    case OV_EINVAL: return "Invalid Vorbis decoder state";
+    case OV_ENOTVORBIS: return "The Ogg stream holds no Vorbis data";
+    case OV_EBADHEADER: return "Invalid Vorbis header";
+    case OV_EVERSION: return "Vorbis version mismatch";
+    case OV_ENOTAUDIO: return "Vorbis packet is not audio";
+    case OV_EBADPACKET: return "Invalid Vorbis packet";
+    case OV_EBADLINK: return "Invalid Ogg stream link";
+    case OV_ENOSEEK: return "The Ogg stream is not seekable";
+    default: return "Vorbis decoding failed";
+    }
+}
+
+DataError failure(const OggRead& read, int code) {
+    if (read.io_error) return DataError::bad_data(read.io_error->description);
+    return DataError::bad_data(std::string(message_for(code)));
+}
+
+} // namespace
+
+Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
+    OggRead read;
+    read.file = &file;
+    // No seek hook: the stream is read once, front to back, packet after
+    // packet, without scanning ahead for its length.
+    const ov_callbacks callbacks{&read_callback, nullptr, nullptr, nullptr};
+    OggVorbis_File vorbis;
+    if (const int opened = ov_open_callbacks(&read, &vorbis, nullptr, 0, callbacks); opened < 0) {
+        // A failed open has cleared `vorbis` itself.
+        return fail(failure(read, opened));
+    }
+
+    Sound sound;
+    const vorbis_info* info = ov_info(&vorbis, -1);
+    sound.channels = static_cast<std::uint32_t>(info->channels);
+    sound.sample_rate = static_cast<std::uint32_t>(info->rate);
+
+    std::int16_t buffer[4096];
+    int section = -1;
+    for (;;) {
+        int current = 0;
+        const long got = ov_read(&vorbis, reinterpret_cast<char*>(buffer), sizeof buffer,
+                                 /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &current);
+        if (got == 0) break;
+        if (got == OV_HOLE) continue; // a gap in the data; decoding goes on after it
+        if (got < 0) {
+            DataError error = failure(read, static_cast<int>(got));
+            ov_clear(&vorbis);
+            return fail(std::move(error));
+        }
+        if (current != section) {
+            // A chained stream may change its format between links; the
+            // interleaved list holds one format only.
+            section = current;
+            const vorbis_info* link = ov_info(&vorbis, -1);
+            if (!link || static_cast<std::uint32_t>(link->channels) != sound.channels ||
+                static_cast<std::uint32_t>(link->rate) != sound.sample_rate) {
+                ov_clear(&vorbis);
+                return fail(DataError::bad_data("The Ogg stream changes its channel count or "
+                                                "sample rate between links"));
+            }
+        }
+        const auto samples = static_cast<std::size_t>(got) / sizeof(std::int16_t);
+        sound.samples.insert(sound.samples.end(), buffer, buffer + samples);
+    }
+    ov_clear(&vorbis);
+    return sound;
+}
+
+} // namespace orvane::datapack

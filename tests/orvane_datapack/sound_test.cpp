@@ -1,0 +1,243 @@
+// Sounds: the WAV reader's formats and messages, Ogg Vorbis decoding, and
+// files that are broken or not what their name says.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <orvane_datapack/data_store.hpp>
+#include <orvane_datapack/filesystem_source.hpp>
+#include <orvane_datapack/sound.hpp>
+
+#include "datapack_fixtures.hpp"
+
+namespace od = orvane::datapack;
+using datapack_test::Bytes;
+using datapack_test::encode_ogg;
+using datapack_test::encode_wav;
+using datapack_test::riff_chunk;
+using datapack_test::TempDir;
+using datapack_test::WavSpec;
+
+namespace {
+
+od::Result<od::Sound, od::DataError> load_sound(const Bytes& bytes, const std::string& name) {
+    TempDir dir;
+    dir.write("pkg/sounds/" + name, bytes);
+    od::FilesystemSource source(dir.str());
+    return od::Sound::load(source, "pkg", name);
+}
+
+std::string bad_data_text(const od::Result<od::Sound, od::DataError>& sound) {
+    if (sound) return "(loaded)";
+    if (sound.error().kind != od::DataError::Kind::BadData) return sound.error().to_string();
+    return *sound.error().message();
+}
+
+Bytes pcm16(std::initializer_list<std::int16_t> samples) {
+    Bytes bytes;
+    for (std::int16_t s : samples) {
+        bytes.push_back(static_cast<std::uint8_t>(s & 0xff));
+        bytes.push_back(static_cast<std::uint8_t>((s >> 8) & 0xff));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(Sound, AcceptsOnlyLowerCaseWavAndOgg) {
+    for (const char* path : {"a.wav", "a.ogg", "sub/b.ogg", ".wav"}) EXPECT_TRUE(od::Sound::accepts(path)) << path;
+    for (const char* path : {"a.WAV", "a.Ogg", "wav", "a.mp3", "a.wav.bak"}) EXPECT_FALSE(od::Sound::accepts(path)) << path;
+    EXPECT_EQ(od::Sound::folder_name(), "sounds");
+}
+
+TEST(Sound, WavSamplesBecome16Bit) {
+    struct Case {
+        const char* name;
+        WavSpec spec;
+        std::vector<std::int16_t> samples;
+        std::uint32_t channels;
+    };
+    const Case cases[] = {
+        {"8-bit mono is the byte minus 128, not scaled", {.data = {0, 128, 255}}, {-128, 0, 127}, 1},
+        {"16-bit stereo", {.channels = 2, .bits_per_sample = 16, .data = pcm16({1, -1, 32767, -32768})},
+         {1, -1, 32767, -32768}, 2},
+        {"extensible 16-bit", {.bits_per_sample = 16, .data = pcm16({7, -7}), .extensible_subformat = 1},
+         {7, -7}, 1},
+        {"other chunks before the data are skipped, odd ones with their pad byte",
+         {.bits_per_sample = 16, .data = pcm16({5}),
+          .before_data = [] {
+              Bytes chunks = riff_chunk("LIST", Bytes(7, 'x'));
+              Bytes fact = riff_chunk("fact", Bytes(4, 0));
+              chunks.insert(chunks.end(), fact.begin(), fact.end());
+              return chunks;
+          }()},
+         {5}, 1},
+        {"empty data chunk", {.bits_per_sample = 16}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sound = load_sound(encode_wav(c.spec), "a.wav");
+        ASSERT_TRUE(sound) << sound.error().to_string();
+        EXPECT_EQ(sound->samples, c.samples);
+        EXPECT_EQ(sound->channels, c.channels);
+        EXPECT_EQ(sound->sample_rate, c.spec.sample_rate);
+    }
+}
+
+TEST(Sound, WavFailuresGiveTheReadersMessages) {
+    Bytes riff_only = encode_wav({.data = {1, 2, 3}});
+    riff_only.resize(12);
+    Bytes not_riff = encode_wav({.data = {1}});
+    not_riff[0] = 'X';
+    Bytes not_wave = encode_wav({.data = {1}});
+    not_wave[8] = 'X';
+    Bytes data_first;
+    {
+        const Bytes data = riff_chunk("data", {1, 2});
+        data_first = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        data_first.insert(data_first.end(), data.begin(), data.end());
+    }
+    Bytes cut = encode_wav({.bits_per_sample = 16, .data = pcm16({1, 2, 3, 4})});
+    cut.resize(cut.size() - 3);
+    const std::string ill = "Ill-formed WAVE file: ";
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"24-bit", encode_wav({.bits_per_sample = 24, .data = Bytes(6, 1)}),
+         "The sample has more bits than the destination type."},
+        {"32-bit integer", encode_wav({.bits_per_sample = 32, .data = Bytes(8, 1)}),
+         "The sample has more bits than the destination type."},
+        {"float", encode_wav({.format_tag = 3, .bits_per_sample = 32, .data = Bytes(8, 0)}),
+         "The sample format differs from the destination format."},
+        {"extensible float", encode_wav({.bits_per_sample = 32, .data = Bytes(8, 0), .extensible_subformat = 3}),
+         "The sample format differs from the destination format."},
+        {"12 bits in 2 bytes", encode_wav({.bits_per_sample = 12, .data = Bytes(4, 0)}),
+         "The wave format of the file is not supported."},
+        {"ADPCM", encode_wav({.format_tag = 2, .bits_per_sample = 4, .block_align = 1, .data = Bytes(4, 0)}),
+         "The wave format of the file is not supported."},
+        {"data chunk claims more than the file holds",
+         encode_wav({.bits_per_sample = 16, .data = pcm16({1, 2}), .data_size = 1'000'000}),
+         "Failed to read enough bytes."},
+        {"data chunk claims the largest size", encode_wav({.data = {1}, .data_size = 0xFFFFFFFE}),
+         "Failed to read enough bytes."},
+        {"cut inside the data chunk", cut, "Failed to read enough bytes."},
+        {"chunk size beyond the file",
+         encode_wav({.data = {1}, .before_data = riff_chunk("LIST", {1, 2}, 0x7FFFFFF0)}),
+         "Failed to read enough bytes."},
+        {"empty file", {}, "Failed to read enough bytes."},
+        {"only the RIFF header", riff_only, ill + "no data chunk found"},
+        {"not RIFF", not_riff, ill + "no RIFF tag found"},
+        {"not WAVE", not_wave, ill + "no WAVE tag found"},
+        {"data before fmt", data_first, ill + "data chunk found before the fmt chunk"},
+        {"short fmt chunk",
+         [] {
+             Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+             const Bytes fmt = riff_chunk("fmt ", Bytes(14, 1));
+             b.insert(b.end(), fmt.begin(), fmt.end());
+             return b;
+         }(),
+         ill + "invalid fmt chunk size"},
+        {"no channels", encode_wav({.channels = 0, .block_align = 1, .data = {1}}),
+         ill + "number of channels is zero"},
+        {"block alignment of zero", encode_wav({.block_align = 0, .data = {1}}),
+         ill + "block alignment does not fit the number of channels"},
+        {"partial sample frame", encode_wav({.channels = 2, .bits_per_sample = 16, .data = pcm16({1, 2, 3})}),
+         ill + "data chunk length is not a multiple of the block size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bad_data_text(load_sound(c.bytes, "a.wav")), c.message);
+    }
+}
+
+TEST(Sound, StereoOggInterleavesLeftAndRight) {
+    const long rate = 44100;
+    const auto pcm = datapack_test::tone(2, rate, 0.25);
+    auto sound = load_sound(encode_ogg(2, rate, pcm), "tone.ogg");
+    ASSERT_TRUE(sound) << sound.error().to_string();
+    EXPECT_EQ(sound->channels, 2u);
+    EXPECT_EQ(sound->sample_rate, 44100u);
+    ASSERT_EQ(sound->samples.size() % 2, 0u);
+    EXPECT_EQ(sound->samples.size(), pcm.size());
+    // The right channel sounds twice the pitch of the left: it crosses zero
+    // about twice as often.
+    int left = 0, right = 0;
+    for (std::size_t i = 2; i < sound->samples.size(); i += 2) {
+        left += (sound->samples[i] >= 0) != (sound->samples[i - 2] >= 0);
+        right += (sound->samples[i + 1] >= 0) != (sound->samples[i - 1] >= 0);
+    }
+    EXPECT_NEAR(static_cast<double>(right) / left, 2.0, 0.2);
+    // And it is loud: decoded samples use the 16-bit range.
+    const auto peak = *std::max_element(sound->samples.begin(), sound->samples.end());
+    EXPECT_GT(peak, 10000);
+}
+
+TEST(Sound, MonoOggThroughTheStore) {
+    TempDir dir;
+    dir.write("common/sounds/sub/beep.ogg", encode_ogg(1, 22050, datapack_test::tone(1, 22050, 0.1)));
+    auto sources = od::PackageSourceList::create();
+    sources->add_source(std::make_unique<od::FilesystemSource>(dir.str()));
+    od::DataStore<od::Sound> store(sources);
+    auto id = store.find_id("common", "sub/beep.ogg");
+    ASSERT_TRUE(id) << id.error().to_string();
+    const od::Sound* sound = store.get(*id);
+    EXPECT_EQ(sound->channels, 1u);
+    EXPECT_EQ(sound->sample_rate, 22050u);
+    EXPECT_EQ(sound->samples.size(), 2205u);
+}
+
+TEST(Sound, BrokenOggIsBadData) {
+    const Bytes good = encode_ogg(2, 44100, datapack_test::tone(2, 44100, 0.5));
+    Bytes garbage(4000);
+    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"not Ogg", garbage},
+        {"Ogg but not Vorbis", datapack_test::encode_non_vorbis_ogg()},
+        {"WAV named .ogg", encode_wav({.data = {1, 2}})},
+        {"headers only", Bytes(good.begin(), good.begin() + 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sound = load_sound(c.bytes, "a.ogg");
+        ASSERT_FALSE(sound);
+        EXPECT_EQ(sound.error().kind, od::DataError::Kind::BadData) << sound.error().to_string();
+        EXPECT_FALSE(sound.error().message()->empty());
+    }
+}
+
+TEST(Sound, OggCutShortKeepsWhatWasDecoded) {
+    // A stream that ends early without its last page ends there; the decoder
+    // gives what it read, and nothing reads past the end.
+    const Bytes good = encode_ogg(1, 44100, datapack_test::tone(1, 44100, 3.0));
+    // Cut a little way into the last page.
+    std::size_t last_page = 0;
+    for (std::size_t i = 0; i + 4 <= good.size(); ++i) {
+        if (std::equal(good.begin() + i, good.begin() + i + 4, "OggS")) last_page = i;
+    }
+    const Bytes cut(good.begin(), good.begin() + last_page + 10);
+    auto sound = load_sound(cut, "cut.ogg");
+    ASSERT_TRUE(sound) << sound.error().to_string();
+    EXPECT_GT(sound->samples.size(), 0u);
+    EXPECT_LT(sound->samples.size(), 3u * 44100u);
+}
+
+TEST(Sound, FileNamedForAnotherFormatIsUnknown) {
+    // The acceptance test lets no such path through; asked directly, the
+    // loader refuses by the suffix.
+    TempDir dir;
+    dir.write("pkg/sounds/a.mp3", encode_wav({.data = {1}}));
+    od::FilesystemSource source(dir.str());
+    auto sound = od::Sound::load(source, "pkg", "a.mp3");
+    EXPECT_EQ(bad_data_text(sound), "Unknown audio format");
+}
