@@ -1,0 +1,210 @@
+"""End-to-end run of the real game binary: window, keys, screens and sound.
+
+Drives `zandrel` under the current X display (or an Xvfb of its own) with
+xdotool, saves screenshots under the build folder and checks what they show,
+then checks the sound OpenAL Soft wrote to a wave file and the exit status.
+"""
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+GAME = pathlib.Path(sys.argv[1]).resolve()
+SOURCE_DIR = pathlib.Path(sys.argv[2]).resolve()
+OUT_DIR = pathlib.Path(sys.argv[3]).resolve()
+OUT_DIR.mkdir(parents=True, exist_ok=True)
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def own_display():
+    """Starts an Xvfb on a free display number when none is set."""
+    if os.environ.get("DISPLAY"):
+        return None
+    for number in range(140, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.environ["DISPLAY"] = f":{number}"
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    return xvfb
+                time.sleep(0.05)
+            return xvfb
+    fail("no free display number for Xvfb")
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
+    if check and result.returncode != 0:
+        fail(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+def tap(window, key, hold=0.08, after=0.15):
+    """Holds a key long enough for a logic tick to see it, then lets it go."""
+    xdotool("keydown", "--window", window, key)
+    time.sleep(hold)
+    xdotool("keyup", "--window", window, key)
+    time.sleep(after)
+
+
+def screenshot(name):
+    path = OUT_DIR / f"{name}.png"
+    subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=30)
+    return Image.open(path).convert("RGB")
+
+
+def window_area(image, geometry):
+    x, y, w, h = geometry
+    return image.crop((x, y, x + w, y + h))
+
+
+def colourful_fraction(image):
+    """Share of pixels that are clearly coloured (not grey or black)."""
+    pixels = image.resize((160, 88)).getdata()
+    coloured = sum(1 for r, g, b in pixels if max(r, g, b) - min(r, g, b) > 40)
+    return coloured / len(pixels)
+
+
+def difference(a, b):
+    small_a, small_b = a.resize((160, 88)), b.resize((160, 88))
+    total = 0
+    for (r1, g1, b1), (r2, g2, b2) in zip(small_a.getdata(), small_b.getdata()):
+        total += abs(r1 - r2) + abs(g1 - g2) + abs(b1 - b2)
+    return total / (160 * 88 * 3 * 255)
+
+
+def wave_energy(path):
+    """Root mean square of the 16-bit samples of a RIFF wave file, 0 to 1."""
+    data = path.read_bytes()
+    if len(data) < 44 or data[:4] != b"RIFF":
+        fail(f"{path} is not a wave file ({len(data)} bytes)")
+    offset = 12
+    while offset + 8 <= len(data):
+        chunk, size = struct.unpack_from("<4sI", data, offset)
+        if chunk == b"data":
+            samples = data[offset + 8: offset + 8 + size]
+            count = len(samples) // 2
+            values = struct.unpack_from(f"<{count}h", samples)
+            return (sum(v * v for v in values) / max(count, 1)) ** 0.5 / 32768, count
+        offset += 8 + size + (size & 1)
+    fail(f"{path} has no data chunk")
+
+
+def main():
+    xvfb = own_display()
+    work = pathlib.Path(tempfile.mkdtemp(prefix="zandrel-e2e-"))
+    try:
+        wave = work / "sound.wav"
+        conf = work / "alsoft.conf"
+        conf.write_text(f"[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"
+                        f"[wave]\nfile = {wave}\n")
+        env = dict(os.environ, ALSOFT_CONF=str(conf))
+        env.pop("ALSOFT_DRIVERS", None)
+        log = open(OUT_DIR / "zandrel.log", "w")
+        game = subprocess.Popen([str(GAME)], cwd=SOURCE_DIR, env=env, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Zandrel$").split()[0]
+            xdotool("windowfocus", "--sync", window, check=False)
+            geometry = xdotool("getwindowgeometry", "--shell", window)
+            g = dict(line.split("=") for line in geometry.splitlines())
+            area = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
+            if (area[2], area[3]) != (960, 528):
+                fail(f"window is {area[2]} x {area[3]}, not 960 x 528")
+            time.sleep(1.5)
+
+            title = window_area(screenshot("1-title"), area)
+            if colourful_fraction(title) < 0.3:
+                fail("the title screen shows no coloured background")
+
+            tap(window, "Return")
+            time.sleep(0.3)
+            select = window_area(screenshot("2-world-select"), area)
+            if difference(title, select) < 0.01:
+                fail("Return did not open the world select")
+
+            # World 42: the ones digit up by two, then the tens digit by four.
+            tap(window, "Down")
+            tap(window, "Down")
+            tap(window, "Left")
+            for _ in range(4):
+                tap(window, "Down")
+            time.sleep(0.3)
+            screenshot("3-world-42")
+
+            tap(window, "Return")
+            time.sleep(1.0)
+            game_start = window_area(screenshot("4-game-start"), area)
+            if difference(select, game_start) < 0.02:
+                fail("Return in the world select did not start the game")
+
+            time.sleep(2.5)
+            before = window_area(screenshot("5-playing"), area)
+            for key in ("Right", "Down", "Left", "Up"):
+                xdotool("keydown", "--window", window, key)
+                time.sleep(0.6)
+                xdotool("keyup", "--window", window, key)
+            after = window_area(screenshot("6-moved"), area)
+            if difference(before, after) < 0.002:
+                fail("the field did not change while the arrows were held")
+
+            tap(window, "Escape")
+            time.sleep(0.8)
+            back = window_area(screenshot("7-back-to-title"), area)
+            if colourful_fraction(back) < 0.3:
+                fail("Escape did not return to the title screen")
+
+            tap(window, "Escape")
+            status = game.wait(timeout=20)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            log.close()
+        print((OUT_DIR / "zandrel.log").read_text()[-3000:])
+        if status != 0:
+            fail(f"the game ended with status {status}")
+        energy, count = wave_energy(wave)
+        print(f"sound: {count} samples, rms {energy:.4f}")
+        if energy < 0.001:
+            fail("the captured sound is silent")
+        print("screenshots in", OUT_DIR)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        if xvfb:
+            xvfb.terminate()
+
+
+def check_help_and_missing_data():
+    """--help prints the usage and exits 1; no "data" folder is a fatal load error.
+
+    Both run without a display, so their message boxes fail at once.
+    """
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    env.pop("DISPLAY", None)
+    result = subprocess.run([str(GAME), "--help"], env=env, capture_output=True, text=True, timeout=30)
+    if result.returncode != 1 or "Commandline Parameters Help" not in result.stdout:
+        fail(f"--help: status {result.returncode}, output {result.stdout[:400]!r}")
+    empty = pathlib.Path(tempfile.mkdtemp(prefix="zandrel-nodata-"))
+    try:
+        result = subprocess.run([str(GAME)], cwd=empty, env=env, capture_output=True, text=True, timeout=60)
+    finally:
+        shutil.rmtree(empty, ignore_errors=True)
+    if result.returncode != 1 or "Failed to load common/objects.png: " not in result.stdout:
+        fail(f"no data folder: status {result.returncode}, output {result.stdout[-800:]!r}")
+
+
+if __name__ == "__main__":
+    check_help_and_missing_data()
+    main()
+    print("PASS")
