@@ -72,6 +72,9 @@ TEST(DefaultLogger, BannerLinesAreCentredByCharacters) {
 // The front end and the installed logger, end to end: installation is once
 // per process, so each case runs in a child.
 TEST(DefaultLogger, WritesAdmittedRecordsThroughTheFrontEnd) {
+    // A logger installed by another suite of this process (a run without
+    // ctest's one process per test) is inherited by the child.
+    if (orvane::log::logger() != nullptr) GTEST_SKIP() << "a logger is installed already";
     const auto result = test_support::run_in_child([] {
         ASSERT_TRUE(orvane::log::set_logger(std::make_unique<DefaultLogger>(engine_and_game())));
         ORVANE_INFO("orvane::gameloop", "before the level is set");
