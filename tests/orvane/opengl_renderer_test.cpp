@@ -469,7 +469,32 @@ TEST_F(OpenGlRendererTest, ASecondRendererOnTheSameStoresFails) {
               "DataStore is already associated with a PreparedStore.");
 }
 
+TEST_F(OpenGlRendererTest, AWindowTooLargeForSdlIsAnInitError) {
+    // 2^30 x 2 does not fit a signed 32-bit width; nothing is created.
+    const orvane::RendererConfig config{.video = video_, .stores = *stores_,
+                                        .base_width = 1u << 30, .base_height = 16,
+                                        .window_scale = 2};
+    auto created = OpenGlRenderer::create(config);
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().kind, orvane::RendererError::Kind::InitFailed);
+    EXPECT_TRUE(created.error().to_string().starts_with(
+        "Renderer init failed: Could not create game window: "))
+        << created.error().to_string();
+    EXPECT_FALSE(stores_->sheets.tracker()) << "the stores stay unconnected";
+}
+
 using OpenGlRendererDeathTest = OpenGlRendererTest;
+
+TEST_F(OpenGlRendererDeathTest, TheWindowHeldExclusivelyIsAConflict) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            make(true, 16, 16, 1);
+            const auto busy = window_->exclusive();
+            renderer_->recalculate_viewport(16, 16);
+        },
+        "The game window is already borrowed exclusively");
+}
 
 TEST_F(OpenGlRendererDeathTest, DrawTwiceWithoutPresentIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
