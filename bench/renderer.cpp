@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <GL/glcorearb.h>
+#include <SDL.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -43,8 +43,12 @@ std::size_t g_allocations = 0;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -63,7 +67,8 @@ struct Fixture {
         root = ::mkdtemp(pattern.data());
         fs::create_directories(root / "bench" / "sheets");
         std::vector<std::uint8_t> pixels(32 * 32 * 4);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 7);
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         image.width = 32;
@@ -77,10 +82,10 @@ struct Fixture {
         if (!video) throw std::runtime_error(error);
         auto sources = orvane::datapack::PackageSourceList::create();
         sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>(root.string()));
-        stores = std::make_unique<orvane::ResourceStores>(orvane::ResourceStores{
-            orvane::datapack::DataStore<orvane::datapack::Sheet>(sources),
-            orvane::datapack::DataStore<orvane::datapack::Shader>(sources),
-            orvane::datapack::DataStore<orvane::datapack::Sound>(sources)});
+        stores = std::make_unique<orvane::ResourceStores>(
+            orvane::ResourceStores{orvane::datapack::DataStore<orvane::datapack::Sheet>(sources),
+                                   orvane::datapack::DataStore<orvane::datapack::Shader>(sources),
+                                   orvane::datapack::DataStore<orvane::datapack::Sound>(sources)});
         auto created = orvane::OpenGlRenderer::create({.video = video,
                                                        .stores = *stores,
                                                        .base_width = base_w,
@@ -117,12 +122,13 @@ Fixture& fixture() {
     return instance;
 }
 
-template <typename F>
-F gl_proc(const char* name) {
+template <typename F> F gl_proc(const char* name) {
     return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-void gl_finish() { gl_proc<PFNGLFINISHPROC>("glFinish")(); }
+void gl_finish() {
+    gl_proc<PFNGLFINISHPROC>("glFinish")();
+}
 
 void BM_QueueAndFlush8192(benchmark::State& bench) {
     Fixture& f = fixture();
@@ -132,7 +138,8 @@ void BM_QueueAndFlush8192(benchmark::State& bench) {
         gl_finish();
         bench.ResumeTiming();
 
-        for (const auto& sprite : f.sprites) f.renderer->draw_sprite(sprite);
+        for (const auto& sprite : f.sprites)
+            f.renderer->draw_sprite(sprite);
         f.renderer->flush();
         gl_finish();
 
@@ -151,8 +158,10 @@ BENCHMARK(BM_QueueAndFlush8192)->Unit(benchmark::kMillisecond);
 struct HandWrittenLoop {
     PFNGLBUFFERDATAPROC BufferData = gl_proc<PFNGLBUFFERDATAPROC>("glBufferData");
     PFNGLBINDBUFFERPROC BindBuffer = gl_proc<PFNGLBINDBUFFERPROC>("glBindBuffer");
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = gl_proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
-    PFNGLBINDVERTEXARRAYPROC BindVertexArray = gl_proc<PFNGLBINDVERTEXARRAYPROC>("glBindVertexArray");
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer =
+        gl_proc<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    PFNGLBINDVERTEXARRAYPROC BindVertexArray =
+        gl_proc<PFNGLBINDVERTEXARRAYPROC>("glBindVertexArray");
     PFNGLUSEPROGRAMPROC UseProgram = gl_proc<PFNGLUSEPROGRAMPROC>("glUseProgram");
     PFNGLBINDTEXTUREPROC BindTexture = gl_proc<PFNGLBINDTEXTUREPROC>("glBindTexture");
     PFNGLVIEWPORTPROC Viewport = gl_proc<PFNGLVIEWPORTPROC>("glViewport");
@@ -173,7 +182,8 @@ struct HandWrittenLoop {
         auto TexImage2D = gl_proc<PFNGLTEXIMAGE2DPROC>("glTexImage2D");
         auto TexParameteri = gl_proc<PFNGLTEXPARAMETERIPROC>("glTexParameteri");
         auto GenFramebuffers = gl_proc<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
-        auto FramebufferTexture2D = gl_proc<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
+        auto FramebufferTexture2D =
+            gl_proc<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
         auto VertexAttribPointer = gl_proc<PFNGLVERTEXATTRIBPOINTERPROC>("glVertexAttribPointer");
         auto EnableVertexAttribArray =
             gl_proc<PFNGLENABLEVERTEXATTRIBARRAYPROC>("glEnableVertexAttribArray");
@@ -198,14 +208,16 @@ struct HandWrittenLoop {
                          "uniform sampler2D t; in vec2 uv; in vec4 tint; out vec4 colour;"
                          "void main() { colour = texture(t, uv) * tint; }";
         program = CreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        for (auto [type, text] :
+             {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
             const GLuint shader = CreateShader(type);
             ShaderSource(shader, 1, &text, nullptr);
             CompileShader(shader);
             AttachShader(program, shader);
         }
         const char* names[] = {"p", "c1", "c2", "c3", "o", "r", "k", "a"};
-        for (GLuint i = 0; i < 8; ++i) BindAttribLocation(program, i, names[i]);
+        for (GLuint i = 0; i < 8; ++i)
+            BindAttribLocation(program, i, names[i]);
         LinkProgram(program);
 
         GenVertexArrays(1, &vao);
@@ -242,7 +254,8 @@ struct HandWrittenLoop {
         TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         GenTextures(1, &target);
         BindTexture(GL_TEXTURE_2D, target);
-        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, base_w, base_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, base_w, base_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
         TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         GenFramebuffers(1, &fbo);
         BindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -254,8 +267,8 @@ struct HandWrittenLoop {
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             const orvane::DrawSpriteInfo& s = sprites[i];
             const auto& m = s.transform.m;
-            staged[i] = {{m[0], m[1]}, {m[3], m[4]}, {m[6], m[7]}, s.offset,
-                         s.texture_rect, s.color, s.alpha};
+            staged[i] = {{m[0], m[1]},   {m[3], m[4]}, {m[6], m[7]}, s.offset,
+                         s.texture_rect, s.color,      s.alpha};
         }
         BindBuffer(GL_ARRAY_BUFFER, instances);
         BufferData(GL_ARRAY_BUFFER, sprite_count * 64, staged.data(), GL_DYNAMIC_DRAW);
@@ -289,16 +302,17 @@ void BM_DrawSprite(benchmark::State& bench) {
     std::size_t allocations = 0;
     for (auto _ : bench) {
         const std::size_t before = g_allocations;
-        for (const auto& sprite : f.sprites) f.renderer->draw_sprite(sprite);
+        for (const auto& sprite : f.sprites)
+            f.renderer->draw_sprite(sprite);
         allocations += g_allocations - before;
         bench.PauseTiming();
         f.renderer->flush();
         bench.ResumeTiming();
     }
     bench.SetItemsProcessed(bench.iterations() * sprite_count);
-    bench.counters["ns_per_sprite"] = benchmark::Counter(
-        static_cast<double>(bench.iterations() * sprite_count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench.counters["ns_per_sprite"] =
+        benchmark::Counter(static_cast<double>(bench.iterations() * sprite_count),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bench.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_DrawSprite)->Unit(benchmark::kMicrosecond);

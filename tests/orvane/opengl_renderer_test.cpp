@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glcorearb.h>
 #include <SDL.h>
 #include <dlfcn.h>
-#include <GL/glcorearb.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -78,8 +78,7 @@ private:
 };
 
 // Reads a GL entry point for the test's own readback.
-template <typename F>
-F gl_proc(const char* name) {
+template <typename F> F gl_proc(const char* name) {
     return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
@@ -93,10 +92,10 @@ protected:
         ASSERT_TRUE(video_) << error;
         sources_ = orvane::datapack::PackageSourceList::create();
         sources_->add_source(std::make_unique<orvane::datapack::FilesystemSource>(package_.root()));
-        stores_ = std::make_unique<orvane::ResourceStores>(orvane::ResourceStores{
-            orvane::datapack::DataStore<orvane::datapack::Sheet>(sources_),
-            orvane::datapack::DataStore<orvane::datapack::Shader>(sources_),
-            orvane::datapack::DataStore<orvane::datapack::Sound>(sources_)});
+        stores_ = std::make_unique<orvane::ResourceStores>(
+            orvane::ResourceStores{orvane::datapack::DataStore<orvane::datapack::Sheet>(sources_),
+                                   orvane::datapack::DataStore<orvane::datapack::Shader>(sources_),
+                                   orvane::datapack::DataStore<orvane::datapack::Sound>(sources_)});
     }
 
     void TearDown() override {
@@ -156,8 +155,8 @@ protected:
     DrawSpriteInfo sprite(orvane::DataId sheet, float x, float y, float w, float h) const {
         DrawSpriteInfo info;
         info.sheet = sheet;
-        info.transform = renderer_->view_transform() * Transform::translation(x, y) *
-                         Transform::scaling(w, h);
+        info.transform =
+            renderer_->view_transform() * Transform::translation(x, y) * Transform::scaling(w, h);
         return info;
     }
 
@@ -174,8 +173,8 @@ protected:
         EXPECT_EQ(info.subsystem, SDL_SYSWM_X11);
         // libX11 is loaded with SDL; its entry points are looked up at run
         // time so the test needs no link line of its own.
-        using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned,
-                                     unsigned long, int);
+        using GetImage =
+            XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
         using Sync = int (*)(Display*, Bool);
         const auto x_sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "XSync"));
         const auto x_get_image = reinterpret_cast<GetImage>(::dlsym(RTLD_DEFAULT, "XGetImage"));
@@ -185,8 +184,8 @@ protected:
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(*window_->shared(), &w, &h);
-        XImage* shot = x_get_image(info.info.x11.display, info.info.x11.window, 0, 0, w, h,
-                                   ~0ul, ZPixmap);
+        XImage* shot =
+            x_get_image(info.info.x11.display, info.info.x11.window, 0, 0, w, h, ~0ul, ZPixmap);
         EXPECT_NE(shot, nullptr);
         Image image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
         image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -273,7 +272,8 @@ TEST_F(OpenGlRendererTest, UpscaleShowsASheetAtItsPlace) {
     // A 4 x 4 sheet in quadrants: red, green / blue, white.
     std::vector<Rgba> pixels(16);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) pixels[y * 4 + x] = y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white);
+        for (int x = 0; x < 4; ++x)
+            pixels[y * 4 + x] = y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white);
     package_.add_sheet("quads.png", 4, 4, pixels);
     make(true, 64, 32, 2);
     const orvane::DataId id = sheet("quads.png");
@@ -314,8 +314,7 @@ TEST_F(OpenGlRendererTest, SheetZeroShowsTheFallbackCheckerboard) {
             for (std::uint32_t x = 0; x < 128; ++x) {
                 const bool pink_square = (x < 64) == (y < 64);
                 const Rgba p = image.at(left + x, y);
-                if (pink_square ? is_pink(p) : is_purple(p))
-                    ++(pink_square ? pink : purple);
+                if (pink_square ? is_pink(p) : is_purple(p)) ++(pink_square ? pink : purple);
             }
         }
         // Only the seams between squares blend under linear filtering.
@@ -420,7 +419,8 @@ TEST_F(OpenGlRendererTest, TextureRectanglesBeyondTheSheetRepeatMirrored) {
     const Image image = present_and_read();
     // Red red blue blue | blue blue red red: mirrored, not clamped or wrapped.
     const Rgba expected[] = {red, red, blue, blue, blue, blue, red, red};
-    for (std::uint32_t x = 0; x < 8; ++x) expect_near(image.at(x, 0), expected[x], 0, "texel");
+    for (std::uint32_t x = 0; x < 8; ++x)
+        expect_near(image.at(x, 0), expected[x], 0, "texel");
 }
 
 TEST_F(OpenGlRendererTest, PreparedSheetsGiveUpTheirPixels) {
@@ -460,8 +460,8 @@ TEST_F(OpenGlRendererTest, SpritesQueuedOutsideAFrameAreDropped) {
 
 TEST_F(OpenGlRendererTest, ASecondRendererOnTheSameStoresFails) {
     make(true, 16, 16, 1);
-    const orvane::RendererConfig config{.video = video_, .stores = *stores_, .base_width = 16,
-                                        .base_height = 16};
+    const orvane::RendererConfig config{
+        .video = video_, .stores = *stores_, .base_width = 16, .base_height = 16};
     auto second = OpenGlRenderer::create(config);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().to_string(),
@@ -471,8 +471,10 @@ TEST_F(OpenGlRendererTest, ASecondRendererOnTheSameStoresFails) {
 
 TEST_F(OpenGlRendererTest, AWindowTooLargeForSdlIsAnInitError) {
     // 2^30 x 2 does not fit a signed 32-bit width; nothing is created.
-    const orvane::RendererConfig config{.video = video_, .stores = *stores_,
-                                        .base_width = 1u << 30, .base_height = 16,
+    const orvane::RendererConfig config{.video = video_,
+                                        .stores = *stores_,
+                                        .base_width = 1u << 30,
+                                        .base_height = 16,
                                         .window_scale = 2};
     auto created = OpenGlRenderer::create(config);
     ASSERT_FALSE(created);

@@ -68,7 +68,8 @@ TEST(SpriteBatch, EqualNeighboursFormRunsThatAreNeverMerged) {
 TEST(SpriteBatch, OneSheetOneRun) {
     RecordingDrawer drawer;
     SpriteBatch batch(drawer);
-    for (std::size_t i = 0; i < SpriteBatch::capacity; ++i) batch.draw_sprite(sprite(1));
+    for (std::size_t i = 0; i < SpriteBatch::capacity; ++i)
+        batch.draw_sprite(sprite(1));
     EXPECT_TRUE(drawer.calls.empty()) << "8192 sprites fit without an early flush";
     batch.flush();
     ASSERT_EQ(drawer.runs.size(), 1u);
@@ -78,7 +79,8 @@ TEST(SpriteBatch, OneSheetOneRun) {
 TEST(SpriteBatch, The8193rdSpriteFlushesTheFullQueueFirst) {
     RecordingDrawer drawer;
     SpriteBatch batch(drawer);
-    for (std::size_t i = 0; i < SpriteBatch::capacity; ++i) batch.draw_sprite(sprite(1));
+    for (std::size_t i = 0; i < SpriteBatch::capacity; ++i)
+        batch.draw_sprite(sprite(1));
     batch.draw_sprite(sprite(2));
     EXPECT_EQ(drawer.calls, (std::vector<std::string>{"upload", "run", "finish"}));
     ASSERT_EQ(drawer.runs.size(), 1u);

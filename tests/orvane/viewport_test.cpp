@@ -20,9 +20,9 @@ TEST(Viewport, UpscaleModeTable) {
     const UpscaleCase cases[] = {
         {960, 528, {1.0f, 1.0f}, {0.0f, 0.0f}, 2},
         {1920, 1080, {1.0f, 1.0227273f}, {0.0f, 0.0113636f}, 4},
-        {1280, 720, {1.0f, 1.0227273f}, {0.0f, 0.0113636f}, 3}, // round(2.667), not 2
+        {1280, 720, {1.0f, 1.0227273f}, {0.0f, 0.0113636f}, 3},  // round(2.667), not 2
         {2560, 1080, {1.3037037f, 1.0f}, {0.1518519f, 0.0f}, 4}, // round(4.09)
-        {300, 200, {1.0f, 1.2121212f}, {0.0f, 0.1060606f}, 1},  // smaller than the base
+        {300, 200, {1.0f, 1.2121212f}, {0.0f, 0.1060606f}, 1},   // smaller than the base
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);

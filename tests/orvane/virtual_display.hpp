@@ -61,7 +61,8 @@ inline bool start_private_xvfb(PrivateXvfb& server) {
     // Xvfb writes the display number once it accepts connections.
     std::string number;
     char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     ::close(fds[0]);
     if (number.empty()) return false;
     ::setenv("DISPLAY", (":" + number).c_str(), 1);

@@ -9,9 +9,7 @@ namespace orvane {
 class NullRenderer final : public Renderer {
 public:
     const Transform& view_transform() const override { return identity_; }
-    StoreSyncResult sync_sheet_store(datapack::DataStore<datapack::Sheet>&) override {
-        return {};
-    }
+    StoreSyncResult sync_sheet_store(datapack::DataStore<datapack::Sheet>&) override { return {}; }
     StoreSyncResult sync_shader_store(datapack::DataStore<datapack::Shader>&) override {
         return {};
     }

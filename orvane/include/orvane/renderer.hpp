@@ -74,12 +74,12 @@ struct RendererError {
 
 // What a renderer back-end is made from.
 struct RendererConfig {
-    std::shared_ptr<SdlVideo> video;  // the started video subsystem
-    ResourceStores& stores;           // the prepared stores connect to these
+    std::shared_ptr<SdlVideo> video; // the started video subsystem
+    ResourceStores& stores;          // the prepared stores connect to these
     std::uint32_t base_width = 0;
     std::uint32_t base_height = 0;
-    std::uint32_t window_scale = 1;   // 1..8
-    bool texture_filtering = false;   // default for sheets: true linear, false nearest
+    std::uint32_t window_scale = 1; // 1..8
+    bool texture_filtering = false; // default for sheets: true linear, false nearest
     bool fullscreen = false;
     bool kiosk = false;
     bool upscale_mode = true;
@@ -110,8 +110,7 @@ public:
 
 } // namespace orvane
 
-template <>
-struct fmt::formatter<orvane::RendererError> : fmt::formatter<std::string_view> {
+template <> struct fmt::formatter<orvane::RendererError> : fmt::formatter<std::string_view> {
     template <typename FormatContext>
     auto format(const orvane::RendererError& error, FormatContext& ctx) const {
         return fmt::formatter<std::string_view>::format(error.to_string(), ctx);

@@ -15,13 +15,13 @@ namespace orvane {
 
 // Per-instance vertex record, read once per instance by the vertex shader.
 struct SpriteInstance {
-    std::array<float, 2> transform_col1; // a_transform_col1, byte offset 0
-    std::array<float, 2> transform_col2; // a_transform_col2, byte offset 8
-    std::array<float, 2> transform_col3; // a_transform_col3 (translation), byte offset 16
+    std::array<float, 2> transform_col1;   // a_transform_col1, byte offset 0
+    std::array<float, 2> transform_col2;   // a_transform_col2, byte offset 8
+    std::array<float, 2> transform_col3;   // a_transform_col3 (translation), byte offset 16
     std::array<float, 2> transform_offset; // a_transform_offset, byte offset 24
-    std::array<float, 4> tex_coords;     // a_tex_coords: x, y, width, height, byte offset 32
-    std::array<float, 3> color;          // a_color, byte offset 48
-    float alpha;                         // a_alpha, byte offset 60
+    std::array<float, 4> tex_coords;       // a_tex_coords: x, y, width, height, byte offset 32
+    std::array<float, 3> color;            // a_color, byte offset 48
+    float alpha;                           // a_alpha, byte offset 60
 };
 static_assert(sizeof(SpriteInstance) == 64);
 

@@ -50,7 +50,8 @@ constexpr Transform operator*(const Transform& a, const Transform& b) {
     for (int col = 0; col < 3; ++col) {
         for (int row = 0; row < 3; ++row) {
             float sum = 0.0f;
-            for (int k = 0; k < 3; ++k) sum += a.m[k * 3 + row] * b.m[col * 3 + k];
+            for (int k = 0; k < 3; ++k)
+                sum += a.m[k * 3 + row] * b.m[col * 3 + k];
             r.m[col * 3 + row] = sum;
         }
     }

@@ -6,9 +6,9 @@
 
 namespace orvane {
 
-std::shared_ptr<SdlSubsystemHandle> SdlSubsystemHandle::start(std::uint32_t flags,
-                                                               std::string& error,
-                                                               std::shared_ptr<const void> keep_alive) {
+std::shared_ptr<SdlSubsystemHandle>
+SdlSubsystemHandle::start(std::uint32_t flags, std::string& error,
+                          std::shared_ptr<const void> keep_alive) {
     if (SDL_InitSubSystem(flags) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -17,7 +17,9 @@ std::shared_ptr<SdlSubsystemHandle> SdlSubsystemHandle::start(std::uint32_t flag
         new SdlSubsystemHandle(flags, std::move(keep_alive)));
 }
 
-SdlSubsystemHandle::~SdlSubsystemHandle() { SDL_QuitSubSystem(flags_); }
+SdlSubsystemHandle::~SdlSubsystemHandle() {
+    SDL_QuitSubSystem(flags_);
+}
 
 SdlVideo::SdlVideo(std::shared_ptr<const void> keep_alive)
     : SdlSubsystemHandle(SDL_INIT_VIDEO, std::move(keep_alive)) {}

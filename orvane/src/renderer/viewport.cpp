@@ -40,7 +40,8 @@ Viewport compute_viewport(std::uint32_t window_w, std::uint32_t window_h, float 
         result.clip.reset();
         // The fitted scale rounded to the nearest whole number (half away
         // from zero), never below 1.
-        result.upscale_factor = std::max<std::uint32_t>(1, saturate_u32(std::round(w / base_w / r)));
+        result.upscale_factor =
+            std::max<std::uint32_t>(1, saturate_u32(std::round(w / base_w / r)));
         return result;
     }
 

@@ -29,6 +29,8 @@ FallbackImage decode_png_rgba(const unsigned char* bytes, std::size_t size) {
     return result;
 }
 
-FallbackImage decode_fallback_image() { return decode_png_rgba(fallback_png, sizeof fallback_png); }
+FallbackImage decode_fallback_image() {
+    return decode_png_rgba(fallback_png, sizeof fallback_png);
+}
 
 } // namespace orvane

@@ -24,8 +24,7 @@ using GlDisplay = datapack::Counted<GlContext>;
 enum class GlObjectKind { Texture, Buffer, VertexArray, Framebuffer, Program };
 
 // One owned GL object name; deleted through the display it was made on.
-template <GlObjectKind Kind>
-class GlObject {
+template <GlObjectKind Kind> class GlObject {
 public:
     GlObject() = default;
     GlObject(std::shared_ptr<const GlDisplay> display, GLuint id)

@@ -8,13 +8,13 @@ namespace orvane {
 
 std::string GlFunctions::load(const SdlGlBackend& backend) {
     std::string missing;
-#define ORVANE_GL_LOAD(type, member, name)                                               \
-    member = reinterpret_cast<type>(backend.get_proc_address(name));                     \
+#define ORVANE_GL_LOAD(type, member, name)                                                         \
+    member = reinterpret_cast<type>(backend.get_proc_address(name));                               \
     if (!member) missing += missing.empty() ? name : ", " name;
     ORVANE_GL_REQUIRED_FUNCTIONS(ORVANE_GL_LOAD)
 #undef ORVANE_GL_LOAD
-    VertexAttribDivisor =
-        reinterpret_cast<PFNGLVERTEXATTRIBDIVISORPROC>(backend.get_proc_address("glVertexAttribDivisor"));
+    VertexAttribDivisor = reinterpret_cast<PFNGLVERTEXATTRIBDIVISORPROC>(
+        backend.get_proc_address("glVertexAttribDivisor"));
     if (!VertexAttribDivisor)
         VertexAttribDivisor = reinterpret_cast<PFNGLVERTEXATTRIBDIVISORPROC>(
             backend.get_proc_address("glVertexAttribDivisorARB"));

@@ -6,9 +6,9 @@
 
 namespace orvane {
 
-std::variant<GlTexture, std::string> create_rgba_texture(const std::shared_ptr<const GlDisplay>& display,
-                                                         std::uint32_t width, std::uint32_t height,
-                                                         const std::uint8_t* rgba, bool mipmaps) {
+std::variant<GlTexture, std::string>
+create_rgba_texture(const std::shared_ptr<const GlDisplay>& display, std::uint32_t width,
+                    std::uint32_t height, const std::uint8_t* rgba, bool mipmaps) {
     constexpr auto max_size = static_cast<std::uint32_t>(std::numeric_limits<GLsizei>::max());
     if (width == 0 || height == 0 || width > max_size || height > max_size)
         return fmt::format("invalid texture size {} x {}", width, height);

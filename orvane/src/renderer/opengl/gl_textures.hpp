@@ -15,9 +15,9 @@ namespace orvane {
 // An RGBA8 texture of width x height from 8-bit RGBA rows (the first row is
 // texture row 0), or uninitialised when `rgba` is null. With `mipmaps` a full
 // chain is generated; without, the base and maximum level are 0.
-std::variant<GlTexture, std::string> create_rgba_texture(const std::shared_ptr<const GlDisplay>& display,
-                                                         std::uint32_t width, std::uint32_t height,
-                                                         const std::uint8_t* rgba, bool mipmaps);
+std::variant<GlTexture, std::string>
+create_rgba_texture(const std::shared_ptr<const GlDisplay>& display, std::uint32_t width,
+                    std::uint32_t height, const std::uint8_t* rgba, bool mipmaps);
 
 // An RGBA8 texture without mipmaps and a framebuffer drawing into it.
 struct RenderTarget {

@@ -79,8 +79,8 @@ RendererError init_failed(std::string_view prefix, std::string_view cause) {
 
 // A buffer filled with `size` bytes of `data` (or room only when data is null).
 std::variant<GlBuffer, std::string> create_buffer(const std::shared_ptr<const GlDisplay>& display,
-                                                  GLenum target, GLsizeiptr size,
-                                                  const void* data, GLenum usage) {
+                                                  GLenum target, GLsizeiptr size, const void* data,
+                                                  GLenum usage) {
     const auto access = display->shared();
     const GlFunctions& gl = access->gl;
     while (gl.GetError() != GL_NO_ERROR) {
@@ -180,9 +180,8 @@ struct OpenGlRenderer::State final : RunDrawer {
 
     // One enlargement pass of present: the quad of instance `slot`, textured,
     // no blending, into `framebuffer`.
-    void draw_pass(const GlFunctions& gl, std::size_t slot, GLuint framebuffer,
-                   std::uint32_t width, std::uint32_t height, GLuint texture,
-                   const Sampling& sampling) const {
+    void draw_pass(const GlFunctions& gl, std::size_t slot, GLuint framebuffer, std::uint32_t width,
+                   std::uint32_t height, GLuint texture, const Sampling& sampling) const {
         gl.UseProgram(builtin_programs[1].id());
         bind_texture(gl, texture, sampling);
         common_draw_state(gl);
@@ -271,11 +270,13 @@ OpenGlRenderer::create(const RendererConfig& config) {
     if (width > max_int || height > max_int)
         return datapack::fail(init_failed(
             window_failed, fmt::format("the size {} x {} is too large", width, height)));
-    SDL_Window* raw_window = SDL_CreateWindow(
-        "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
-        static_cast<int>(height), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* raw_window =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(width), static_cast<int>(height),
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!raw_window)
-        return datapack::fail(init_failed(window_failed, fmt::format("SDL error: {}", SDL_GetError())));
+        return datapack::fail(
+            init_failed(window_failed, fmt::format("SDL error: {}", SDL_GetError())));
     auto window = std::make_shared<SdlWindow>(raw_window, config.video);
 
     // 3. The context (current from here on) and the entry points.
@@ -285,8 +286,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     GlFunctions functions;
     if (std::string missing = functions.load(*backend); !missing.empty())
         return datapack::fail(init_failed(window_failed, missing));
-    auto display = std::make_shared<GlDisplay>("The OpenGL display",
-                                               GlContext{std::move(backend), functions});
+    auto display =
+        std::make_shared<GlDisplay>("The OpenGL display", GlContext{std::move(backend), functions});
     const GlFunctions& gl = functions;
 
     auto state = std::make_unique<State>();
@@ -309,7 +310,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     gl.GenVertexArrays(1, &vertex_array);
     state->vertex_array = GlVertexArray(display, vertex_array);
     gl.BindVertexArray(vertex_array);
-    auto vertices = create_buffer(display, GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    auto vertices =
+        create_buffer(display, GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     if (auto* error = std::get_if<std::string>(&vertices))
         return datapack::fail(init_failed("Could not create vertex buffer: ", *error));
     state->quad_vertices = std::move(std::get<GlBuffer>(vertices));
@@ -336,7 +338,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     gl.BindVertexArray(0);
 
     // 6. What drives the display.
-    ORVANE_INFO(log_target, "Renderer: {} {}", gl_string(gl, GL_VENDOR), gl_string(gl, GL_RENDERER));
+    ORVANE_INFO(log_target, "Renderer: {} {}", gl_string(gl, GL_VENDOR),
+                gl_string(gl, GL_RENDERER));
     ORVANE_INFO(log_target, "OpenGL version: {}", gl_string(gl, GL_VERSION));
 
     // 7. Free video memory, where the driver tells.
@@ -364,7 +367,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     // 9. The fallback checkerboard.
     FallbackImage image = decode_fallback_image();
     if (!image.error.empty()) return datapack::fail(RendererError::init_failed(image.error));
-    auto fallback = create_rgba_texture(display, image.width, image.height, image.rgba.data(), true);
+    auto fallback =
+        create_rgba_texture(display, image.width, image.height, image.rgba.data(), true);
     if (auto* error = std::get_if<std::string>(&fallback))
         return datapack::fail(init_failed("Could not upload texture: ", *error));
     state->fallback_texture = std::move(std::get<GlTexture>(fallback));
@@ -393,7 +397,9 @@ OpenGlRenderer::OpenGlRenderer(std::unique_ptr<State> state)
 
 OpenGlRenderer::~OpenGlRenderer() = default;
 
-const Transform& OpenGlRenderer::view_transform() const { return state_->view_matrix; }
+const Transform& OpenGlRenderer::view_transform() const {
+    return state_->view_matrix;
+}
 
 StoreSyncResult OpenGlRenderer::sync_sheet_store(datapack::DataStore<datapack::Sheet>& sheets) {
     return state_->sheet_store->sync(sheets);
@@ -403,9 +409,13 @@ StoreSyncResult OpenGlRenderer::sync_shader_store(datapack::DataStore<datapack::
     return state_->shader_store->sync(shaders);
 }
 
-const Viewport& OpenGlRenderer::viewport() const { return state_->viewport; }
+const Viewport& OpenGlRenderer::viewport() const {
+    return state_->viewport;
+}
 
-bool OpenGlRenderer::frame_open() const { return state_->open_frame.has_value(); }
+bool OpenGlRenderer::frame_open() const {
+    return state_->open_frame.has_value();
+}
 
 void OpenGlRenderer::recalculate_viewport(float base_width, float base_height) {
     State& s = *state_;
@@ -419,9 +429,9 @@ void OpenGlRenderer::recalculate_viewport(float base_width, float base_height) {
         const auto window = s.game_window->shared();
         SDL_GetWindowSize(*window, &width, &height);
     }
-    s.viewport = compute_viewport(static_cast<std::uint32_t>(width),
-                                  static_cast<std::uint32_t>(height), base_width, base_height,
-                                  s.upscale_mode, s.viewport);
+    s.viewport =
+        compute_viewport(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                         base_width, base_height, s.upscale_mode, s.viewport);
 }
 
 void OpenGlRenderer::draw() {
@@ -445,8 +455,8 @@ void OpenGlRenderer::draw() {
         // Base pixel (x, y), y down, to (2x/W - 1, 1 - 2y/H).
         const auto w = static_cast<float>(s.low_res_target->width);
         const auto h = static_cast<float>(s.low_res_target->height);
-        s.view_matrix = Transform::from_columns(2.0f / w, 0.0f, 0.0f, 0.0f, -2.0f / h, 0.0f, -1.0f,
-                                                1.0f, 1.0f);
+        s.view_matrix =
+            Transform::from_columns(2.0f / w, 0.0f, 0.0f, 0.0f, -2.0f / h, 0.0f, -1.0f, 1.0f, 1.0f);
     } else {
         // Base pixel (x, y) to ((x + ox) 2/vw - 1, 1 - (y + oy) 2/vh): the base
         // area lands centred on the clip rectangle.

@@ -10,7 +10,9 @@ namespace orvane {
 SdlGlBackend::SdlGlBackend(std::shared_ptr<SdlWindow> window, void* context)
     : window_(std::move(window)), context_(context) {}
 
-SdlGlBackend::~SdlGlBackend() { SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_)); }
+SdlGlBackend::~SdlGlBackend() {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
 
 bool SdlGlBackend::swap_buffers() const {
     const auto window = window_->shared();
@@ -33,7 +35,9 @@ std::array<std::uint32_t, 2> SdlGlBackend::get_framebuffer_dimensions() const {
     return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-bool SdlGlBackend::is_current() const { return SDL_GL_GetCurrentContext() == context_; }
+bool SdlGlBackend::is_current() const {
+    return SDL_GL_GetCurrentContext() == context_;
+}
 
 void SdlGlBackend::make_current() const {
     const auto window = window_->shared();

@@ -64,7 +64,8 @@ std::string shader_log(const GlFunctions& gl, GLuint shader) {
     gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) gl.GetShaderInfoLog(shader, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
+        text.pop_back();
     return text;
 }
 
@@ -73,7 +74,8 @@ std::string program_log(const GlFunctions& gl, GLuint program) {
     gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) gl.GetProgramInfoLog(program, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
+        text.pop_back();
     return text;
 }
 
