@@ -470,10 +470,11 @@ TEST_F(OpenGlRendererTest, ASecondRendererOnTheSameStoresFails) {
 }
 
 TEST_F(OpenGlRendererTest, AWindowTooLargeForSdlIsAnInitError) {
-    // 2^30 x 2 does not fit a signed 32-bit width; nothing is created.
+    // 2^31 x 2 does not fit a signed 32-bit width (and wraps to 0 in 32
+    // bits); nothing is created.
     const orvane::RendererConfig config{.video = video_,
                                         .stores = *stores_,
-                                        .base_width = 1u << 30,
+                                        .base_width = 1u << 31,
                                         .base_height = 16,
                                         .window_scale = 2};
     auto created = OpenGlRenderer::create(config);

@@ -264,9 +264,10 @@ OpenGlRenderer::create(const RendererConfig& config) {
 
     // 2. The window, windowed; the caller applies the start mode.
     constexpr const char* window_failed = "Could not create game window: ";
-    const std::uint32_t width = config.base_width * config.window_scale;
-    const std::uint32_t height = config.base_height * config.window_scale;
-    constexpr auto max_int = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    // In 64 bits: a product that wraps in 32 bits would pass as a small size.
+    const std::uint64_t width = std::uint64_t{config.base_width} * config.window_scale;
+    const std::uint64_t height = std::uint64_t{config.base_height} * config.window_scale;
+    constexpr auto max_int = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     if (width > max_int || height > max_int)
         return datapack::fail(init_failed(
             window_failed, fmt::format("the size {} x {} is too large", width, height)));
