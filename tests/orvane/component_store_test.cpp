@@ -51,9 +51,25 @@ TEST_F(ComponentStoreTest, AddThenLookupByHandle) {
     EXPECT_EQ(store.lookup({3, 1}), nullptr) << "an id inside the index without a component";
     EXPECT_EQ(store.lookup({99, 1}), nullptr) << "an id beyond the index";
     EXPECT_EQ(store.lookup(Entity{}), nullptr);
+    EXPECT_EQ(store.lookup({3, 0}), nullptr) << "generation 0 on an empty index entry";
     store.lookup_mut({0, 1})->points = 11;
     EXPECT_EQ(listing(), (Listing{{0, 11}, {5, 50}}));
     EXPECT_TRUE(test_support::log_lines().empty());
+}
+
+TEST_F(ComponentStoreTest, GenerationsBeyond32BitsAreComparedInFull) {
+    constexpr std::uint64_t wide = (std::uint64_t{1} << 32) + 5;
+    add({0, 5}, 1);
+    EXPECT_EQ(store.lookup({0, wide}), nullptr);
+    EXPECT_FALSE(store.remove({0, wide}));
+    add({1, wide}, 2);
+    EXPECT_EQ(store.lookup({1, 5}), nullptr) << "same low half, other generation";
+    EXPECT_FALSE(store.remove({1, 5}));
+    ASSERT_NE(store.lookup({1, wide}), nullptr);
+    EXPECT_EQ(store.lookup({1, wide})->points, 2);
+    EXPECT_EQ(store.lookup({0, 5})->points, 1);
+    EXPECT_TRUE(store.remove({1, wide}));
+    EXPECT_EQ(store.lookup({1, wide}), nullptr);
 }
 
 TEST_F(ComponentStoreTest, SecondAddForLiveEntityIsRefused) {

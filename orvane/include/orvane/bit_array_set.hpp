@@ -35,8 +35,9 @@ public:
     // and within a word from the least significant bit.
     template <typename F>
     void for_each(F&& f) const {
-        for (std::size_t w = 0; w < word_count; ++w) {
-            std::uint32_t bits = words_[w];
+        // Two words at a time: the lower word's bits come first either way.
+        for (std::size_t w = 0; w < word_count; w += 2) {
+            std::uint64_t bits = words_[w] | std::uint64_t{words_[w + 1]} << 32;
             while (bits != 0) {
                 f(static_cast<std::size_t>(w * 32 + std::countr_zero(bits)));
                 bits &= bits - 1;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <orvane_core/log.hpp>
+#include <orvane_core/panic.hpp>
 #include <orvane_core/type_id.hpp>
 
 #include "orvane/entity.hpp"
@@ -224,19 +225,20 @@ public:
                          orvane::type_name<T>(), owner.id);
             return false;
         }
+        if (components_.size() >= absent) fail_full();
         components_.push_back(std::move(*value));
         owners_.push_back(owner);
-        entry = {owner.generation, components_.size() - 1};
+        entry.position = static_cast<std::uint32_t>(components_.size() - 1);
+        entry.generation = static_cast<std::uint32_t>(owner.generation);
+        if ((owner.generation >> 32) != 0) fast_generation_limit_ = 0;
         return true;
     }
 
     // Unlinks owner's component and marks it for the next compaction; false,
     // changing nothing, when owner (this id and generation) has none here.
     bool remove(Entity owner) override {
-        if (owner.id >= index_.size()) return false;
-        IndexEntry& entry = index_[owner.id];
-        if (entry.position == absent || entry.generation != owner.generation) return false;
-        entry.position = absent;
+        if (find(owner) == nullptr) return false;
+        index_[owner.id] = IndexEntry{};
         mark_removed(owner.id);
         return true;
     }
@@ -254,7 +256,7 @@ public:
             if (out != p) {
                 components_[out] = std::move(components_[p]);
                 owners_[out] = owners_[p];
-                index_[id].position = out;
+                index_[id].position = static_cast<std::uint32_t>(out);
             }
             ++out;
         }
@@ -269,15 +271,8 @@ public:
 
     // owner's component, or null for a handle with no live component here
     // (never added, removed, or another life of the id).
-    const T* lookup(Entity owner) const {
-        if (owner.id >= index_.size()) return nullptr;
-        const IndexEntry& entry = index_[owner.id];
-        if (entry.position == absent || entry.generation != owner.generation) return nullptr;
-        return &components_[entry.position];
-    }
-    T* lookup_mut(Entity owner) {
-        return const_cast<T*>(static_cast<const ComponentStore*>(this)->lookup(owner));
-    }
+    const T* lookup(Entity owner) const { return find(owner); }
+    T* lookup_mut(Entity owner) { return const_cast<T*>(find(owner)); }
 
     // --- Walking the element list -----------------------------------------
 
@@ -314,7 +309,8 @@ public:
         }
         components_ = std::move(components);
         owners_ = std::move(owners);
-        for (std::size_t p = 0; p < n; ++p) index_[owners_[p].id].position = p;
+        for (std::size_t p = 0; p < n; ++p)
+            index_[owners_[p].id].position = static_cast<std::uint32_t>(p);
     }
 
     // --- The singleton: scene-wide data kept apart from the elements -------
@@ -333,14 +329,39 @@ public:
     std::string_view component_type_name() const override { return orvane::type_name<T>(); }
 
 private:
-    static constexpr std::size_t absent = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t absent = UINT32_MAX;
 
-    // The generation sits beside the position so a lookup reads the index
-    // entry and then the component: two reads and one comparison.
+    // Eight bytes per id, so the index of a large store stays in cache: the
+    // position and the low half of the owner's generation; an absent entry
+    // has generation 0, which no live handle carries. A lookup reads the
+    // entry, compares once and reads the component. Handles whose generation
+    // does not fit in 32 bits (an id reused four billion times) are confirmed
+    // against the full owner handle.
     struct IndexEntry {
-        std::uint64_t generation = 0;
-        std::size_t position = absent;
+        std::uint32_t position = absent;
+        std::uint32_t generation = 0;
     };
+
+    // owner's live component, or null.
+    const T* find(Entity owner) const {
+        if (owner.id >= index_.size()) return nullptr;
+        const IndexEntry entry = index_[owner.id];
+        if (entry.generation != static_cast<std::uint32_t>(owner.generation)) return nullptr;
+        // Generation 0, one of more than 32 bits, or any once such is stored.
+        if (owner.generation - 1 >= fast_generation_limit_) [[unlikely]] {
+            if (entry.position == absent || owners_[entry.position].generation != owner.generation)
+                return nullptr;
+        }
+        const T* component = components_.data() + entry.position;
+        // Lets the caller's null test fold into the generation test.
+        if (component == nullptr) __builtin_unreachable();
+        return component;
+    }
+
+    [[noreturn]] static void fail_full() {
+        ORVANE_PANIC("ComponentStore of {} cannot hold more than {} elements",
+                     orvane::type_name<T>(), absent);
+    }
 
     void mark_removed(std::uint64_t id) {
         const std::size_t word = static_cast<std::size_t>(id / 64);
@@ -359,6 +380,9 @@ private:
     // One bit per entity id: set while an element of that id waits for removal.
     std::vector<std::uint64_t> removed_;
     bool has_removals_ = false;
+    // Handles with generation - 1 below this take the one-compare path:
+    // UINT32_MAX, or 0 (never) once a generation of more than 32 bits is stored.
+    std::uint64_t fast_generation_limit_ = UINT32_MAX;
     std::optional<T> singleton_;
 };
 

@@ -103,6 +103,10 @@ protected:
 
 private:
     void flush_pending();
+
+    // The queues taken out by the running flush.
+    std::vector<SceneControl::PendingSpawn> spawn_batch_;
+    std::vector<Entity> despawn_batch_;
     void despawn(Entity entity);
 };
 

@@ -62,9 +62,10 @@ void GenericSceneBase::flush_pending() {
     // Spawns first, then despawns: an entity spawned and despawned between
     // two flushes is created and removed again here, and ids freed by this
     // flush are not reused by it (every queued spawn has its handle already).
-    std::vector<SceneControl::PendingSpawn> spawns = std::move(control_.spawns_);
-    control_.spawns_.clear();
-    for (SceneControl::PendingSpawn& spawn : spawns) {
+    // The queues are swapped with emptied batches of the previous flush, so
+    // both keep their capacity from flush to flush.
+    std::swap(control_.spawns_, spawn_batch_);
+    for (SceneControl::PendingSpawn& spawn : spawn_batch_) {
         insert_entity(spawn.entity);
         // Last given first: of two components of one type the later one wins.
         for (auto it = spawn.components.rbegin(); it != spawn.components.rend(); ++it) {
@@ -73,9 +74,11 @@ void GenericSceneBase::flush_pending() {
         }
     }
 
-    std::vector<Entity> despawns = std::move(control_.despawns_);
-    control_.despawns_.clear();
-    for (Entity entity : despawns) despawn(entity);
+    spawn_batch_.clear();
+
+    std::swap(control_.despawns_, despawn_batch_);
+    for (Entity entity : despawn_batch_) despawn(entity);
+    despawn_batch_.clear();
 
     control_.pending_ = false;
 }
@@ -118,9 +121,9 @@ void GenericSceneBase::add_component(Entity entity, std::unique_ptr<AnyComponent
     if (entity.id >= entities_.size()) return;
 
     components_.acquire_registry_shared();
-    const bool registered = components_.find_slot(type).has_value();
+    std::optional<std::size_t> slot = components_.find_slot(type);
     components_.release_registry_shared();
-    if (!registered) {
+    if (!slot) {
         const StoreFactory* factory = control_.factories_.find(type);
         if (factory == nullptr || !*factory)
             ORVANE_PANIC("No StoreFactory for component type {}", component->type_name());
@@ -133,12 +136,12 @@ void GenericSceneBase::add_component(Entity entity, std::unique_ptr<AnyComponent
         components_.release_registry_exclusive();
         return;
     }
-    const std::size_t slot = *components_.find_slot(type);
+    if (!slot) slot = components_.find_slot(type);
     // The mask bit is set whether or not the store accepts the component.
-    row->component_mask.insert(slot);
-    components_.acquire_slot_exclusive(slot);
-    if (components_.slots_[slot].store->add(entity, std::move(component))) ++component_count_;
-    components_.release_slot_exclusive(slot);
+    row->component_mask.insert(*slot);
+    components_.acquire_slot_exclusive(*slot);
+    if (components_.slots_[*slot].store->add(entity, std::move(component))) ++component_count_;
+    components_.release_slot_exclusive(*slot);
     components_.release_registry_exclusive();
 }
 

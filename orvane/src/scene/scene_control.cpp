@@ -12,12 +12,17 @@ Entity SpawnBuilder::build() {
 SceneControl::SceneControl(SceneData data) : factories_(1024), data_(std::move(data)) {}
 
 SpawnBuilder SceneControl::spawn() {
-    if (!free_ids_.empty()) {
-        const Entity entity = free_ids_.front();
+    Entity entity{next_id_, 1};
+    if (free_ids_.empty()) {
+        ++next_id_;
+    } else {
+        entity = free_ids_.front();
         free_ids_.pop_front();
-        return SpawnBuilder(*this, entity);
     }
-    return SpawnBuilder(*this, Entity{next_id_++, 1});
+    SpawnBuilder builder(*this, entity);
+    // Room for a typical entity's components in one allocation.
+    builder.components_.reserve(4);
+    return builder;
 }
 
 void SceneControl::remove_entity(Entity entity) {
