@@ -43,7 +43,8 @@ void fill(orvane::ComponentStore<Motion>& store, std::size_t n) {
 void BM_WalkVector(benchmark::State& state) {
     std::vector<Motion> motions(walk_count);
     for (auto _ : state) {
-        for (Motion& m : motions) m.x += m.vx;
+        for (Motion& m : motions)
+            m.x += m.vx;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * walk_count));
@@ -54,7 +55,8 @@ void BM_WalkStoreElementsMut(benchmark::State& state) {
     orvane::ComponentStore<Motion> store;
     fill(store, walk_count);
     for (auto _ : state) {
-        for (auto [owner, m] : store.elements_mut()) m.x += m.vx;
+        for (auto [owner, m] : store.elements_mut())
+            m.x += m.vx;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * walk_count));
@@ -76,7 +78,8 @@ void BM_LookupVectorIndex(benchmark::State& state) {
     const std::vector<std::uint64_t> ids = shuffled_ids(lookup_count);
     for (auto _ : state) {
         float sum = 0;
-        for (std::uint64_t id : ids) sum += motions[id].vy;
+        for (std::uint64_t id : ids)
+            sum += motions[id].vy;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lookup_count));
@@ -89,10 +92,12 @@ void BM_LookupVectorByHandleId(benchmark::State& state) {
     const auto lookup_count = static_cast<std::size_t>(state.range(0));
     std::vector<Motion> motions(lookup_count);
     std::vector<orvane::Entity> handles;
-    for (std::uint64_t id : shuffled_ids(lookup_count)) handles.push_back({id, 1});
+    for (std::uint64_t id : shuffled_ids(lookup_count))
+        handles.push_back({id, 1});
     for (auto _ : state) {
         float sum = 0;
-        for (orvane::Entity handle : handles) sum += motions[handle.id].vy;
+        for (orvane::Entity handle : handles)
+            sum += motions[handle.id].vy;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lookup_count));
@@ -104,7 +109,8 @@ void BM_LookupStoreByHandle(benchmark::State& state) {
     orvane::ComponentStore<Motion> store;
     fill(store, lookup_count);
     std::vector<orvane::Entity> handles;
-    for (std::uint64_t id : shuffled_ids(lookup_count)) handles.push_back({id, 1});
+    for (std::uint64_t id : shuffled_ids(lookup_count))
+        handles.push_back({id, 1});
     for (auto _ : state) {
         float sum = 0;
         for (orvane::Entity handle : handles)
@@ -158,7 +164,8 @@ void BM_SpawnDespawnScene(benchmark::State& state) {
                                    .with(Tint{})
                                    .build());
         scene.flush();
-        for (orvane::Entity e : entities) control.remove_entity(e);
+        for (orvane::Entity e : entities)
+            control.remove_entity(e);
         scene.flush();
         scene.components().store_mut<Motion>();
         scene.components().store_mut<Health>();

@@ -33,7 +33,8 @@ protected:
     // The element list as (owner id, points), in order.
     std::vector<std::pair<std::uint64_t, int>> listing() const {
         std::vector<std::pair<std::uint64_t, int>> out;
-        for (auto [owner, health] : store.elements()) out.emplace_back(owner.id, health.points);
+        for (auto [owner, health] : store.elements())
+            out.emplace_back(owner.id, health.points);
         return out;
     }
 
@@ -78,9 +79,9 @@ TEST_F(ComponentStoreTest, SecondAddForLiveEntityIsRefused) {
     EXPECT_FALSE(add({2, 7}, 3)) << "the id is taken, whatever the generation";
     EXPECT_EQ(store.lookup({2, 1})->points, 1);
     EXPECT_EQ(store.element_count(), 1u);
-    const LogLine refused{Level::Error, "orvane::scene", "Component " +
-                                                             std::string(orvane::type_name<Health>()) +
-                                                             " already exists at ID 2"};
+    const LogLine refused{Level::Error, "orvane::scene",
+                          "Component " + std::string(orvane::type_name<Health>()) +
+                              " already exists at ID 2"};
     EXPECT_EQ(test_support::log_lines(), (std::vector<LogLine>{refused, refused}));
 }
 
@@ -140,15 +141,18 @@ TEST_F(ComponentStoreTest, ReAddBeforeCompactionKeepsOnlyTheNewComponent) {
 }
 
 TEST_F(ComponentStoreTest, CompactionKeepsOrderAndRepointsIndex) {
-    for (std::uint64_t id = 0; id < 8; ++id) add({id, 1}, static_cast<int>(id) * 10);
+    for (std::uint64_t id = 0; id < 8; ++id)
+        add({id, 1}, static_cast<int>(id) * 10);
     store.compact(); // nothing marked: nothing moves
     EXPECT_EQ(listing().size(), 8u);
-    for (std::uint64_t id : {0u, 3u, 4u, 7u}) ASSERT_TRUE(store.remove({id, 1}));
+    for (std::uint64_t id : {0u, 3u, 4u, 7u})
+        ASSERT_TRUE(store.remove({id, 1}));
     store.compact();
     EXPECT_EQ(listing(), (Listing{{1, 10}, {2, 20}, {5, 50}, {6, 60}}));
     for (std::uint64_t id : {1u, 2u, 5u, 6u})
         EXPECT_EQ(store.lookup({id, 1})->points, static_cast<int>(id) * 10);
-    for (std::uint64_t id : {0u, 3u, 4u, 7u}) EXPECT_EQ(store.lookup({id, 1}), nullptr);
+    for (std::uint64_t id : {0u, 3u, 4u, 7u})
+        EXPECT_EQ(store.lookup({id, 1}), nullptr);
     // The marks were cleared: ids removed before can be given new components.
     EXPECT_TRUE(add({3, 2}, 33));
     store.compact();
@@ -171,7 +175,8 @@ TEST_F(ComponentStoreTest, ElementsMutCompactsFirst) {
 
 TEST_F(ComponentStoreTest, SortIsStableAndRebuildsIndex) {
     const int keys[] = {3, 1, 2, 1, 3, 0};
-    for (std::uint64_t id = 0; id < 6; ++id) add({id, 1}, static_cast<int>(id), keys[id]);
+    for (std::uint64_t id = 0; id < 6; ++id)
+        add({id, 1}, static_cast<int>(id), keys[id]);
     store.remove({5, 1}); // waiting for removal: not sorted back into the list
     store.sort_elements([](const Health& a, const Health& b) { return a.key < b.key; });
     EXPECT_EQ(listing(), (Listing{{1, 1}, {3, 3}, {2, 2}, {0, 0}, {4, 4}}));
@@ -215,7 +220,8 @@ TEST(StoreFactory, CreatesEmptyStoreOfItsType) {
 TEST(BitArraySet, BitsLiveInWordsLeastSignificantFirst) {
     orvane::BitArraySet set;
     EXPECT_TRUE(set.empty());
-    for (std::uint64_t n : {1023u, 0u, 33u, 32u, 33u}) set.insert(n);
+    for (std::uint64_t n : {1023u, 0u, 33u, 32u, 33u})
+        set.insert(n);
     EXPECT_EQ(set.words()[31], 0x80000000u);
     EXPECT_EQ(set.words()[0], 1u);
     EXPECT_EQ(set.words()[1], 3u);

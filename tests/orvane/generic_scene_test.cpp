@@ -1,4 +1,6 @@
+#include <orvane/draw_control.hpp>
 #include <orvane/generic_scene.hpp>
+#include <orvane/transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,13 +10,11 @@
 
 #include "capture_logger.hpp"
 
-// The scene only passes these through to its systems. Their owners' headers
-// have not landed yet, so this test defines empty stand-ins to have objects
-// to pass; replace them with the real headers once they exist.
+// The scene only passes the game control through to its systems. Its header
+// has not landed yet, so this test defines an empty stand-in to have an
+// object to pass; replace it with the real header once it exists.
 namespace orvane {
 struct GameControl {};
-struct DrawControl {};
-struct Transform {};
 } // namespace orvane
 
 namespace generic_scene_test {
@@ -117,8 +117,8 @@ TEST_F(GenericSceneTest, NewSceneRunsNothing) {
 
 TEST_F(GenericSceneTest, FirstThinkStartsThenThinksWithAFlushAfterEachSystem) {
     scene->think(game);
-    EXPECT_EQ(taken(), (Lines{"init", "thinkers", "drawers", "start A 0", "start B 1",
-                              "think A 2", "think B 3"}));
+    EXPECT_EQ(taken(), (Lines{"init", "thinkers", "drawers", "start A 0", "start B 1", "think A 2",
+                              "think B 3"}));
     EXPECT_EQ(scene->entity_count(), 4u);
     EXPECT_EQ(scene->component_count(), 4u);
 
@@ -177,8 +177,7 @@ TEST_F(GenericSceneTest, ReleasingARunningSceneDoesNotEndIt) {
 // A drawer that asks for exclusive access to a type the scene has never seen.
 class GreedyDrawer final : public orvane::DrawerSystem {
 public:
-    void draw(SceneComponents& c, orvane::DrawControl&, const orvane::Transform&,
-              float) override {
+    void draw(SceneComponents& c, orvane::DrawControl&, const orvane::Transform&, float) override {
         c.store_mut<Marker>();
     }
 };

@@ -38,16 +38,12 @@ class SceneControlTest : public ::testing::Test {
 protected:
     void SetUp() override { test_support::start_log_capture(); }
 
-    Entity spawn_with_position(int x) {
-        return scene.control().spawn().with(Position{x}).build();
-    }
+    Entity spawn_with_position(int x) { return scene.control().spawn().with(Position{x}).build(); }
     bool alive(Entity e) {
         const auto& table = scene.entity_table();
         return e.id < table.size() && table[e.id] && table[e.id]->generation == e.generation;
     }
-    const Position* position(Entity e) {
-        return scene.components().store<Position>()->lookup(e);
-    }
+    const Position* position(Entity e) { return scene.components().store<Position>()->lookup(e); }
 
     GenericScene<Bare> scene;
 };
@@ -77,7 +73,8 @@ TEST_F(SceneControlTest, EntitiesExistOnlyAfterTheFlush) {
 
 TEST_F(SceneControlTest, FreedIdsComeBackFirstInFirstOutWithNextGeneration) {
     std::vector<Entity> entities;
-    for (int i = 0; i < 5; ++i) entities.push_back(spawn_with_position(i));
+    for (int i = 0; i < 5; ++i)
+        entities.push_back(spawn_with_position(i));
     scene.flush();
     scene.control().remove_entity(entities[3]);
     scene.control().remove_entity(entities[1]);
@@ -100,8 +97,8 @@ TEST_F(SceneControlTest, DespawnsThatNameNoLiveEntityAreDropped) {
     const Entity e = spawn_with_position(1);
     scene.flush();
     scene.control().remove_entity(e);
-    scene.control().remove_entity(e);       // queued twice: applied once
-    scene.control().remove_entity({7, 1});  // never handed out
+    scene.control().remove_entity(e);        // queued twice: applied once
+    scene.control().remove_entity({7, 1});   // never handed out
     scene.control().remove_entity(Entity{}); // id 0, generation 0
     scene.flush();
     EXPECT_EQ(scene.entity_count(), 0u);
@@ -155,9 +152,8 @@ TEST_F(SceneControlTest, SecondComponentOfOneTypeIsRefusedAndTheLastGivenKept) {
     EXPECT_EQ(position(e)->x, 2);
     EXPECT_EQ(scene.component_count(), 1u);
     EXPECT_EQ(scene.components().store<Position>()->element_count(), 1u);
-    const std::string refused = "Component " +
-                                std::string(orvane::type_name<Position>()) +
-                                " already exists at ID 0";
+    const std::string refused =
+        "Component " + std::string(orvane::type_name<Position>()) + " already exists at ID 0";
     EXPECT_EQ(test_support::log_lines(),
               (std::vector<LogLine>{{Level::Error, "orvane::scene", refused}}));
     // The despawn still finds the component through the mask and counts its removal.

@@ -29,7 +29,9 @@ inline std::vector<LogLine>& log_lines() {
     return lines;
 }
 
-inline void clear_log_lines() { log_lines().clear(); }
+inline void clear_log_lines() {
+    log_lines().clear();
+}
 
 class CaptureLogger final : public orvane::log::Logger {
 public:

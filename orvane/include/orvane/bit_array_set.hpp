@@ -33,8 +33,7 @@ public:
 
     // Calls f(bit number) for every set bit, in ascending order: word by word,
     // and within a word from the least significant bit.
-    template <typename F>
-    void for_each(F&& f) const {
+    template <typename F> void for_each(F&& f) const {
         // Two words at a time: the lower word's bits come first either way.
         for (std::size_t w = 0; w < word_count; w += 2) {
             std::uint64_t bits = words_[w] | std::uint64_t{words_[w + 1]} << 32;

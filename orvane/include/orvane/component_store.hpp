@@ -30,8 +30,7 @@
 
 namespace orvane {
 
-template <typename T>
-class ComponentStore;
+template <typename T> class ComponentStore;
 
 // A component held without its static type, on its way from the spawn
 // builder through the flush into its store.
@@ -44,15 +43,12 @@ public:
     virtual std::string_view type_name() const = 0;
 
     // The value when the component is a T, otherwise null.
-    template <typename T>
-    T* downcast();
-    template <typename T>
-    const T* downcast() const;
+    template <typename T> T* downcast();
+    template <typename T> const T* downcast() const;
 };
 
 // The one AnyComponent implementation: a T in its own allocation.
-template <typename T>
-class BoxedComponent final : public AnyComponent {
+template <typename T> class BoxedComponent final : public AnyComponent {
 public:
     template <typename... Args>
     explicit BoxedComponent(Args&&... args) : value(std::forward<Args>(args)...) {}
@@ -63,21 +59,18 @@ public:
     T value;
 };
 
-template <typename T>
-T* AnyComponent::downcast() {
+template <typename T> T* AnyComponent::downcast() {
     if (type() != type_id<T>()) return nullptr;
     return &static_cast<BoxedComponent<T>*>(this)->value;
 }
 
-template <typename T>
-const T* AnyComponent::downcast() const {
+template <typename T> const T* AnyComponent::downcast() const {
     if (type() != type_id<T>()) return nullptr;
     return &static_cast<const BoxedComponent<T>*>(this)->value;
 }
 
 // Wraps a value as an owned AnyComponent.
-template <typename T>
-std::unique_ptr<AnyComponent> make_component(T&& value) {
+template <typename T> std::unique_ptr<AnyComponent> make_component(T&& value) {
     return std::make_unique<BoxedComponent<std::remove_cvref_t<T>>>(std::forward<T>(value));
 }
 
@@ -98,13 +91,11 @@ public:
     virtual std::string_view component_type_name() const = 0;
 
     // The store as a ComponentStore<T>, or null when it is another store.
-    template <typename T>
-    ComponentStore<T>* downcast() {
+    template <typename T> ComponentStore<T>* downcast() {
         if (store_type() != type_id<ComponentStore<T>>()) return nullptr;
         return static_cast<ComponentStore<T>*>(this);
     }
-    template <typename T>
-    const ComponentStore<T>* downcast() const {
+    template <typename T> const ComponentStore<T>* downcast() const {
         if (store_type() != type_id<ComponentStore<T>>()) return nullptr;
         return static_cast<const ComponentStore<T>*>(this);
     }
@@ -128,8 +119,7 @@ public:
     StoreFactory() = default;
     explicit StoreFactory(CreateFn create) : create_(create) {}
 
-    template <typename T>
-    static StoreFactory of() {
+    template <typename T> static StoreFactory of() {
         return StoreFactory([]() -> std::unique_ptr<AnyComponentStore> {
             return std::make_unique<ComponentStore<T>>();
         });
@@ -145,15 +135,13 @@ private:
 // One element as a walk yields it: the owner's handle and the component.
 // C is T or const T. Works with structured bindings:
 //     for (auto [owner, position] : store.elements_mut()) position.x += 1;
-template <typename C>
-struct ElementRef {
+template <typename C> struct ElementRef {
     Entity owner;
     C& component;
 };
 
 // The element list of a store, in order, as a range of ElementRef.
-template <typename C>
-class ElementRange {
+template <typename C> class ElementRange {
 public:
     class iterator {
     public:
@@ -200,8 +188,7 @@ private:
     std::size_t size_;
 };
 
-template <typename T>
-class ComponentStore final : public AnyComponentStore {
+template <typename T> class ComponentStore final : public AnyComponentStore {
 public:
     ComponentStore() = default;
     ComponentStore(const ComponentStore&) = delete;
@@ -290,8 +277,7 @@ public:
 
     // Stable sort of the element list by less(const T&, const T&), then an
     // index rebuild. Compacts first, so only live elements take part.
-    template <typename Less>
-    void sort_elements(Less less) {
+    template <typename Less> void sort_elements(Less less) {
         compact();
         const std::size_t n = components_.size();
         std::vector<std::size_t> order(n);

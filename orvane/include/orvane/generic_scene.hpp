@@ -41,11 +41,11 @@ struct Transform;
 
 template <typename T>
 concept SceneType = std::default_initializable<T> && std::movable<T> &&
-                    requires(T& value, GameControl& game) {
-                        { value.init(game) };
-                        { value.thinkers() } -> std::convertible_to<ThinkerList>;
-                        { value.drawers() } -> std::convertible_to<DrawerList>;
-                    };
+    requires(T& value, GameControl& game) {
+    {value.init(game)};
+    { value.thinkers() } -> std::convertible_to<ThinkerList>;
+    { value.drawers() } -> std::convertible_to<DrawerList>;
+};
 
 // Everything of a GenericScene that does not depend on its scene type: the
 // stores, the control, the entity table, the system lists, the counts, and
@@ -110,8 +110,7 @@ private:
     void despawn(Entity entity);
 };
 
-template <SceneType T>
-class GenericScene final : public Scene, public GenericSceneBase {
+template <SceneType T> class GenericScene final : public Scene, public GenericSceneBase {
 public:
     GenericScene() : GenericSceneBase(SceneControl::SceneData::of<T>(T{})) {}
 
@@ -133,9 +132,11 @@ public:
         T& value = scene_data();
         value.init(game);
         ThinkerList thinkers = value.thinkers();
-        for (auto& thinker : thinkers) thinkers_.push_back(std::move(thinker));
+        for (auto& thinker : thinkers)
+            thinkers_.push_back(std::move(thinker));
         DrawerList drawers = value.drawers();
-        for (auto& drawer : drawers) drawers_.push_back(std::move(drawer));
+        for (auto& drawer : drawers)
+            drawers_.push_back(std::move(drawer));
         run_starts(game);
         started_ = true;
         return true;

@@ -36,8 +36,7 @@ namespace orvane {
 class GenericSceneBase;
 
 // Shared access to the store of T; the store is read-only through it.
-template <typename T>
-class StoreRef {
+template <typename T> class StoreRef {
 public:
     StoreRef(const ComponentStore<T>* store, std::int64_t* counter)
         : store_(store), counter_(counter) {}
@@ -70,8 +69,7 @@ private:
 };
 
 // Exclusive access to the store of T.
-template <typename T>
-class StoreMut {
+template <typename T> class StoreMut {
 public:
     StoreMut(ComponentStore<T>* store, std::int64_t* counter) : store_(store), counter_(counter) {}
     StoreMut(StoreMut&& other) noexcept
@@ -114,14 +112,12 @@ public:
     // Shared access to the store of T, registering T first when it has no
     // slot yet. Never compacts, so removed elements stay visible until some
     // exclusive access compacts the store.
-    template <typename T>
-    StoreRef<T> store();
+    template <typename T> StoreRef<T> store();
 
     // Exclusive access to the store of T, registering T first when it has no
     // slot yet; the store is compacted before it is returned. Fatal while the
     // scene draws.
-    template <typename T>
-    StoreMut<T> store_mut();
+    template <typename T> StoreMut<T> store_mut();
 
     // Puts store in the next free slot under type, unless type has a store
     // already: then the old store is kept with its contents and this one is
@@ -129,8 +125,7 @@ public:
     void register_store(TypeId type, std::unique_ptr<AnyComponentStore> store);
 
     // Registers an empty ComponentStore of T (nothing when T has one).
-    template <typename T>
-    void register_type() {
+    template <typename T> void register_type() {
         register_store(type_id<T>(), std::make_unique<ComponentStore<T>>());
     }
 
@@ -176,8 +171,7 @@ private:
     bool drawing_ = false;
 };
 
-template <typename T>
-StoreRef<T> SceneComponents::store() {
+template <typename T> StoreRef<T> SceneComponents::store() {
     const std::size_t slot = acquire_slot_of(type_id<T>(), StoreFactory::of<T>());
     acquire_slot_shared(slot);
     const ComponentStore<T>* typed = slots_[slot].store->template downcast<T>();
@@ -186,8 +180,7 @@ StoreRef<T> SceneComponents::store() {
     return StoreRef<T>(typed, &slots_[slot].access);
 }
 
-template <typename T>
-StoreMut<T> SceneComponents::store_mut() {
+template <typename T> StoreMut<T> SceneComponents::store_mut() {
     if (drawing_) fail_mutable_while_drawing();
     const std::size_t slot = acquire_slot_of(type_id<T>(), StoreFactory::of<T>());
     acquire_slot_exclusive(slot);

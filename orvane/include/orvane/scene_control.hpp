@@ -45,8 +45,7 @@ public:
 
     // Adds one component; a later component of the same type replaces an
     // earlier one (the earlier is refused by the store, with an Error line).
-    template <typename T>
-    SpawnBuilder& with(T&& component);
+    template <typename T> SpawnBuilder& with(T&& component);
 
     // Queues the spawn with the components given so far; returns the handle.
     Entity build();
@@ -65,8 +64,7 @@ public:
     // Holds the scene type's value, owned and type-erased.
     class SceneData {
     public:
-        template <typename T>
-        static SceneData of(T value) {
+        template <typename T> static SceneData of(T value) {
             return SceneData(new T(std::move(value)), &destroy<T>, type_id<T>(),
                              orvane::type_name<T>());
         }
@@ -81,10 +79,7 @@ public:
 
     private:
         friend class SceneControl;
-        template <typename T>
-        static void destroy(void* value) {
-            delete static_cast<T*>(value);
-        }
+        template <typename T> static void destroy(void* value) { delete static_cast<T*>(value); }
         SceneData(void* value, void (*destroy)(void*), TypeId type, std::string_view name)
             : value_(value), destroy_(destroy), type_(type), name_(name) {}
 
@@ -109,13 +104,11 @@ public:
 
     // The scene type's value. Asking for another type than the scene's is a
     // fatal error.
-    template <typename T>
-    T& scene_data() {
+    template <typename T> T& scene_data() {
         if (data_.type_ != type_id<T>()) fail_scene_data(orvane::type_name<T>());
         return *static_cast<T*>(data_.value_);
     }
-    template <typename T>
-    const T& scene_data() const {
+    template <typename T> const T& scene_data() const {
         return const_cast<SceneControl*>(this)->scene_data<T>();
     }
 
@@ -131,8 +124,7 @@ private:
         std::vector<std::unique_ptr<AnyComponent>> components;
     };
 
-    template <typename T>
-    void note_factory() {
+    template <typename T> void note_factory() {
         if (factories_.find(type_id<T>()) == nullptr)
             factories_.insert(type_id<T>(), StoreFactory::of<T>());
     }
@@ -149,8 +141,7 @@ private:
     bool pending_ = false;
 };
 
-template <typename T>
-SpawnBuilder& SpawnBuilder::with(T&& component) {
+template <typename T> SpawnBuilder& SpawnBuilder::with(T&& component) {
     using U = std::remove_cvref_t<T>;
     control_->note_factory<U>();
     components_.push_back(std::make_unique<BoxedComponent<U>>(std::forward<T>(component)));

@@ -21,8 +21,7 @@ public:
     // Runs once when the scene starts (the scene flushes after each start).
     virtual void start(SceneComponents& components, SceneControl& control, GameControl& game);
     // Runs once per logic tick (the scene flushes after each think).
-    virtual void think(SceneComponents& components, SceneControl& control,
-                       GameControl& game) = 0;
+    virtual void think(SceneComponents& components, SceneControl& control, GameControl& game) = 0;
     // Runs once when the scene ends (the scene flushes after each end).
     virtual void end(SceneComponents& components, SceneControl& control, GameControl& game);
 };

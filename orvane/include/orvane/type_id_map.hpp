@@ -14,8 +14,7 @@
 
 namespace orvane {
 
-template <typename V>
-class TypeIdMap {
+template <typename V> class TypeIdMap {
 public:
     explicit TypeIdMap(std::size_t room = 8) {
         entries_.resize(std::bit_ceil(room < 4 ? std::size_t{8} : room * 2));
@@ -60,7 +59,8 @@ private:
     // The free entry where key goes; marks it used.
     Entry& place(TypeId key) {
         std::size_t i = home(key);
-        while (entries_[i].used) i = (i + 1) & mask();
+        while (entries_[i].used)
+            i = (i + 1) & mask();
         entries_[i].used = true;
         entries_[i].key = key;
         return entries_[i];

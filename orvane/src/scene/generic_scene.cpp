@@ -39,7 +39,8 @@ void GenericSceneBase::run_draws(DrawControl& draw, const Transform& view, float
     DrawerList drawers = std::move(drawers_);
     drawers_.clear();
     components_.set_drawing(true);
-    for (auto& drawer : drawers) drawer->draw(components_, draw, view, interpolation);
+    for (auto& drawer : drawers)
+        drawer->draw(components_, draw, view, interpolation);
     components_.set_drawing(false);
     drawers_ = std::move(drawers);
 }
@@ -77,7 +78,8 @@ void GenericSceneBase::flush_pending() {
     spawn_batch_.clear();
 
     std::swap(control_.despawns_, despawn_batch_);
-    for (Entity entity : despawn_batch_) despawn(entity);
+    for (Entity entity : despawn_batch_)
+        despawn(entity);
     despawn_batch_.clear();
 
     control_.pending_ = false;

@@ -4,6 +4,8 @@
 
 namespace orvane {
 
-void NullScene::init(GameControl&) { ORVANE_WARN("orvane::gameloop", "No scene loaded in gameloop!"); }
+void NullScene::init(GameControl&) {
+    ORVANE_WARN("orvane::gameloop", "No scene loaded in gameloop!");
+}
 
 } // namespace orvane

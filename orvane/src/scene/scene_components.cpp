@@ -4,7 +4,8 @@ namespace orvane {
 
 SceneComponents::SceneComponents() : slot_map_(slot_count) {
     registered_.reserve(slot_count);
-    for (Slot& slot : slots_) slot.store = std::make_unique<PlaceholderStore>();
+    for (Slot& slot : slots_)
+        slot.store = std::make_unique<PlaceholderStore>();
 }
 
 SceneComponents::~SceneComponents() = default;
@@ -66,7 +67,9 @@ void SceneComponents::acquire_slot_exclusive(std::size_t slot) {
     slots_[slot].access = -1;
 }
 
-void SceneComponents::fail_borrow() { ORVANE_PANIC("ComponentStore borrow failed!"); }
+void SceneComponents::fail_borrow() {
+    ORVANE_PANIC("ComponentStore borrow failed!");
+}
 
 void SceneComponents::fail_mutable_while_drawing() {
     ORVANE_PANIC("Mutable component access is not allowed while drawing.");
