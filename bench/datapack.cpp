@@ -105,7 +105,8 @@ bool decode_png_direct(const Bytes& bytes, std::vector<std::uint8_t>& pixels) {
     const std::size_t row_bytes = png_get_rowbytes(png, info);
     pixels.resize(row_bytes * height);
     std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * row_bytes;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = pixels.data() + y * row_bytes;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return width == 512;
@@ -130,8 +131,8 @@ bool decode_ogg_direct(const Bytes& bytes, std::vector<std::int16_t>& samples) {
     std::int16_t buffer[4096];
     int section = 0;
     for (;;) {
-        const long got = ov_read(&vorbis, reinterpret_cast<char*>(buffer), sizeof buffer, 0, 2, 1,
-                                 &section);
+        const long got =
+            ov_read(&vorbis, reinterpret_cast<char*>(buffer), sizeof buffer, 0, 2, 1, &section);
         if (got <= 0) break;
         samples.insert(samples.end(), buffer, buffer + got / 2);
     }

@@ -53,7 +53,8 @@ void append_utf8_lossy(std::string& out, std::string_view text) {
         std::size_t valid = length == 0 ? 0 : 1;
         while (valid > 0 && valid < length && i + valid < size) {
             const unsigned char next = bytes[i + valid];
-            const bool ok = valid == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
+            const bool ok =
+                valid == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
             if (!ok) break;
             ++valid;
         }
@@ -142,8 +143,8 @@ bool FilesystemSource::has_package(std::string_view package) {
 std::vector<std::string> FilesystemSource::list_packages() {
     if (package_list_) return *package_list_;
     std::vector<std::string> names;
-    const int root_fd = ::open(root_.empty() ? "." : root_.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int root_fd =
+        ::open(root_.empty() ? "." : root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd >= 0) {
         if (DIR* dir = ::fdopendir(root_fd)) {
             while (const dirent* child = ::readdir(dir)) {
@@ -217,7 +218,8 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
     // A walk error: "not found" ends the listing as if every entry had been
     // listed (a package without this kind's folder, or a folder that vanished
     // during the walk); every other error is yielded.
-    auto walk_error = [this](int error_number) -> std::optional<Result<std::string, PackageListError>> {
+    auto walk_error =
+        [this](int error_number) -> std::optional<Result<std::string, PackageListError>> {
         if (error_number == ENOENT) {
             finished_ = true;
             folders_.clear();
@@ -281,9 +283,12 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
             if (::fstatat(folder_fd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 return walk_error(errno);
             }
-            if (S_ISDIR(info.st_mode)) type = DT_DIR;
-            else if (S_ISREG(info.st_mode)) type = DT_REG;
-            else if (S_ISLNK(info.st_mode)) type = DT_LNK;
+            if (S_ISDIR(info.st_mode))
+                type = DT_DIR;
+            else if (S_ISREG(info.st_mode))
+                type = DT_REG;
+            else if (S_ISLNK(info.st_mode))
+                type = DT_LNK;
         }
 
         std::string relative = folder.relative;

@@ -150,7 +150,9 @@ bool marker_present(PackageSource& source, const std::string& path) {
 
 } // namespace
 
-bool Sheet::accepts(std::string_view path) { return has_suffix(path, ".png"); }
+bool Sheet::accepts(std::string_view path) {
+    return has_suffix(path, ".png");
+}
 
 Result<Sheet, DataError> Sheet::load(PackageSource& source, std::string_view package,
                                      std::string_view path) {

@@ -75,7 +75,7 @@ SampleFormat sample_format_of(std::uint16_t tag) {
 }
 
 Result<Format, DataError> read_format(PackageFile& file, std::uint32_t size,
-                                     std::uint64_t file_size) {
+                                      std::uint64_t file_size) {
     if (size < 16) return fail(ill_formed("invalid fmt chunk size"));
     std::array<std::uint8_t, 40> bytes{};
     const std::uint32_t wanted = std::min<std::uint32_t>(size, bytes.size());
@@ -134,8 +134,8 @@ Result<std::uint64_t, DataError> file_length(PackageFile& file) {
     return *end;
 }
 
-Result<Sound, DataError> read_samples(PackageFile& file, const Format& format,
-                                      std::uint32_t size, std::uint64_t bytes_left) {
+Result<Sound, DataError> read_samples(PackageFile& file, const Format& format, std::uint32_t size,
+                                      std::uint64_t bytes_left) {
     auto conversion = conversion_for(format);
     if (!conversion) return fail(std::move(conversion).error());
     if (size % format.block_align != 0) {

@@ -48,7 +48,9 @@ struct SlashedKind : Note {
     }
 };
 
-Bytes text(std::string_view content) { return Bytes(content.begin(), content.end()); }
+Bytes text(std::string_view content) {
+    return Bytes(content.begin(), content.end());
+}
 
 struct Sources {
     std::shared_ptr<od::PackageSourceList> list = od::PackageSourceList::create();
@@ -283,8 +285,7 @@ TEST(DataStore, ListingErrorAndBadEntryPathsAbandonTheLoad) {
              s.add_listed("common", "notes", "/b.txt");
          },
          od::DataError::bad_name()},
-        {"trailing slash",
-         [](MemorySource& s) { s.add_listed("common", "notes", "folder/"); },
+        {"trailing slash", [](MemorySource& s) { s.add_listed("common", "notes", "folder/"); },
          od::DataError::bad_name()},
         {"listed file that cannot be opened",
          [](MemorySource& s) { s.add_listed("common", "notes", "gone.txt"); },
@@ -356,9 +357,11 @@ TEST(DataError, TextForms) {
         {od::DataError::data_not_found(), "DataNotFound"},
         {od::DataError::bad_name(), "BadName"},
         {od::DataError::package_list(od::PackageListError::generic()), "PackageListError(Generic)"},
-        {od::DataError::package_list(od::PackageListError::io_error(od::IoError::from_errno(ENOENT))),
+        {od::DataError::package_list(
+             od::PackageListError::io_error(od::IoError::from_errno(ENOENT))),
          "PackageListError(IoError(No such file or directory (os error 2)))"},
-        {od::DataError::io(od::IoError::from_errno(EIO)), "IoError(Input/output error (os error 5))"},
+        {od::DataError::io(od::IoError::from_errno(EIO)),
+         "IoError(Input/output error (os error 5))"},
         {od::DataError::bad_data("common/sheets/a.png: unexpected EOF"),
          "BadData(\"common/sheets/a.png: unexpected EOF\")"},
         {od::DataError::bad_data("say \"hi\" \\ back"), "BadData(\"say \\\"hi\\\" \\\\ back\")"},

@@ -38,14 +38,17 @@ void TempDir::write(const std::string& relative, const Bytes& bytes) const {
     const fs::path file = path_ / relative;
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void TempDir::write(const std::string& relative, std::string_view text) const {
     write(relative, Bytes(text.begin(), text.end()));
 }
 
-void TempDir::mkdir(const std::string& relative) const { fs::create_directories(path_ / relative); }
+void TempDir::mkdir(const std::string& relative) const {
+    fs::create_directories(path_ / relative);
+}
 
 // ---- PNG -------------------------------------------------------------------
 
@@ -128,10 +131,13 @@ void put_u16(Bytes& out, std::uint16_t v) {
 }
 
 void put_u32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void put_text(Bytes& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
 
 } // namespace
 
@@ -145,8 +151,8 @@ Bytes riff_chunk(std::string_view id, const Bytes& body, std::optional<std::uint
 }
 
 Bytes encode_wav(const WavSpec& spec) {
-    const std::uint16_t block_align =
-        spec.block_align.value_or(static_cast<std::uint16_t>(spec.channels * ((spec.bits_per_sample + 7) / 8)));
+    const std::uint16_t block_align = spec.block_align.value_or(
+        static_cast<std::uint16_t>(spec.channels * ((spec.bits_per_sample + 7) / 8)));
     Bytes format;
     put_u16(format, spec.extensible_subformat ? 0xFFFE : spec.format_tag);
     put_u16(format, spec.channels);
@@ -197,8 +203,8 @@ std::vector<float> tone(int channels, long rate, double seconds) {
     for (std::size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
             const double pitch = 440.0 * (c + 1);
-            samples[i * channels + c] =
-                static_cast<float>(0.5 * std::sin(2.0 * M_PI * pitch * static_cast<double>(i) / rate));
+            samples[i * channels + c] = static_cast<float>(
+                0.5 * std::sin(2.0 * M_PI * pitch * static_cast<double>(i) / rate));
         }
     }
     return samples;
@@ -226,7 +232,8 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved)
     ogg_stream_packetin(&stream, &header_comment);
     ogg_stream_packetin(&stream, &header_code);
     ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) append_page(out, page);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page(out, page);
 
     const std::size_t frames = interleaved.size() / channels;
     std::size_t done = 0;
@@ -238,7 +245,8 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved)
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
             for (std::size_t i = 0; i < chunk; ++i) {
-                for (int c = 0; c < channels; ++c) buffer[c][i] = interleaved[(done + i) * channels + c];
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = interleaved[(done + i) * channels + c];
             }
             vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
             done += chunk;
@@ -256,7 +264,8 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved)
             }
         }
         if (chunk == 0) {
-            while (ogg_stream_flush(&stream, &page) != 0) append_page(out, page);
+            while (ogg_stream_flush(&stream, &page) != 0)
+                append_page(out, page);
             ended = true;
         }
     }
@@ -280,7 +289,8 @@ Bytes encode_non_vorbis_ogg() {
     ogg_stream_packetin(&stream, &packet);
     Bytes out;
     ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) append_page(out, page);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page(out, page);
     ogg_stream_clear(&stream);
     return out;
 }
@@ -294,7 +304,8 @@ public:
     explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
 
     od::Result<std::size_t, od::IoError> read(std::span<std::uint8_t> out) override {
-        const std::size_t count = std::min(out.size(), position_ < bytes_.size() ? bytes_.size() - position_ : 0);
+        const std::size_t count =
+            std::min(out.size(), position_ < bytes_.size() ? bytes_.size() - position_ : 0);
         if (count > 0) std::memcpy(out.data(), bytes_.data() + position_, count);
         position_ += count;
         return count;
@@ -316,12 +327,15 @@ private:
 
 class MemoryIter final : public od::EntryIter {
 public:
-    explicit MemoryIter(std::vector<std::optional<std::string>> entries) : entries_(std::move(entries)) {}
+    explicit MemoryIter(std::vector<std::optional<std::string>> entries)
+        : entries_(std::move(entries)) {}
 
     std::optional<od::Result<std::string, od::PackageListError>> next() override {
         if (next_ == entries_.size()) return std::nullopt;
         const auto& entry = entries_[next_++];
-        if (!entry) return od::Result<std::string, od::PackageListError>(od::fail(od::PackageListError::generic()));
+        if (!entry)
+            return od::Result<std::string, od::PackageListError>(
+                od::fail(od::PackageListError::generic()));
         return od::Result<std::string, od::PackageListError>(*entry);
     }
 
@@ -359,7 +373,8 @@ bool MemorySource::has_package(std::string_view package) {
 
 std::vector<std::string> MemorySource::list_packages() {
     std::vector<std::string> names;
-    for (const auto& [name, package] : packages_) names.push_back(name);
+    for (const auto& [name, package] : packages_)
+        names.push_back(name);
     return names;
 }
 
@@ -379,7 +394,8 @@ std::unique_ptr<od::EntryIter> MemorySource::iter_entries(std::string_view packa
     std::vector<std::optional<std::string>> entries;
     if (auto p = packages_.find(package); p != packages_.end()) {
         if (auto f = p->second.folders.find(std::string(folder)); f != p->second.folders.end()) {
-            for (const Entry& entry : f->second) entries.push_back(entry.path);
+            for (const Entry& entry : f->second)
+                entries.push_back(entry.path);
         }
     }
     return std::make_unique<MemoryIter>(std::move(entries));

@@ -66,7 +66,7 @@ struct WavSpec {
     Bytes data{};
     std::optional<std::uint32_t> data_size{}; // what the data chunk claims; default: data.size()
     std::optional<std::uint16_t> extensible_subformat{}; // writes a 40-byte extensible fmt chunk
-    Bytes before_data{}; // raw chunks written between fmt and data
+    Bytes before_data{};                                 // raw chunks written between fmt and data
 };
 
 Bytes encode_wav(const WavSpec& spec);

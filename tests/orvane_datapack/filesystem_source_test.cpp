@@ -29,8 +29,7 @@ struct Listing {
     std::vector<od::PackageListError> errors;
 };
 
-Listing list_all(od::PackageSource& source, const std::string& package,
-                 const std::string& folder) {
+Listing list_all(od::PackageSource& source, const std::string& package, const std::string& folder) {
     Listing listing;
     auto entries = source.iter_entries(package, folder);
     for (int guard = 0; guard < 1000; ++guard) {
@@ -93,7 +92,8 @@ TEST(FilesystemSource, ListPackagesOfAMissingRootIsEmpty) {
 TEST(FilesystemSource, ListPackagesReplacesBytesThatAreNotUtf8) {
     TempDir dir;
     dir.mkdir("caf\xC3\xA9");
-    dir.mkdir("bad\xFF" "name");
+    dir.mkdir("bad\xFF"
+              "name");
     od::FilesystemSource source(dir.str());
     const std::vector<std::string> expected{"bad\xEF\xBF\xBDname", "caf\xC3\xA9"};
     EXPECT_EQ(source.list_packages(), expected);
@@ -102,7 +102,8 @@ TEST(FilesystemSource, ListPackagesReplacesBytesThatAreNotUtf8) {
 TEST(FilesystemSource, OpenFileReadsThroughTheBufferAndSeeks) {
     TempDir dir;
     Bytes content(20000);
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(i * 7);
     dir.write("pkg/sounds/big.bin", content);
     od::FilesystemSource source(dir.str());
 
@@ -153,7 +154,8 @@ TEST(FilesystemEntryIter, ListsNestedFilesButNotFoldersOrLinks) {
     dir.mkdir("outside/folder");
     dir.write("outside/folder/inner.png", "x");
     fs::create_symlink(dir.path() / "outside/secret.png", dir.path() / "pkg/sheets/file-link.png");
-    fs::create_directory_symlink(dir.path() / "outside/folder", dir.path() / "pkg/sheets/folder-link");
+    fs::create_directory_symlink(dir.path() / "outside/folder",
+                                 dir.path() / "pkg/sheets/folder-link");
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "pkg/sheets/dangling.png");
     // A link loop: followed, it would never end.
     fs::create_directory_symlink(dir.path() / "pkg/sheets", dir.path() / "pkg/sheets/ui/loop");
@@ -179,10 +181,10 @@ TEST(FilesystemEntryIter, FolderContentsFollowTheFolderWhereItIsMet) {
     ASSERT_EQ(listing.paths.size(), 12u);
     // Depth first: the two files of one sub-folder come one after the other.
     for (const char* name : {"a", "b", "c", "d"}) {
-        const auto first = std::find(listing.paths.begin(), listing.paths.end(),
-                                     std::string(name) + "/1.wav");
-        const auto second = std::find(listing.paths.begin(), listing.paths.end(),
-                                      std::string(name) + "/2.wav");
+        const auto first =
+            std::find(listing.paths.begin(), listing.paths.end(), std::string(name) + "/1.wav");
+        const auto second =
+            std::find(listing.paths.begin(), listing.paths.end(), std::string(name) + "/2.wav");
         ASSERT_NE(first, listing.paths.end());
         ASSERT_NE(second, listing.paths.end());
         EXPECT_EQ(std::abs(first - second), 1) << name;

@@ -105,7 +105,8 @@ TEST(PreparedStore, ItemsLoadedBeforeConnectionAreNeverPrepared) {
     ASSERT_TRUE(f.sheets.find_id("early", "a.png")); // ids 1 to 3
     auto store = SheetStore::create(f.sheets, f.preparer());
     ASSERT_TRUE(store);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->sync(f.sheets));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store->sync(f.sheets));
     EXPECT_TRUE(f.calls->prepared.empty());
     EXPECT_TRUE(store->prepared().empty());
 

@@ -63,42 +63,79 @@ TEST(Sheet, EveryColourTypeDecodesToRgba8) {
     };
     const Case cases[] = {
         {"rgba 8",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_RGB_ALPHA, .rows = {1, 2, 3, 4, 5, 6, 7, 8}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
+          .rows = {1, 2, 3, 4, 5, 6, 7, 8}},
          {1, 2, 3, 4, 5, 6, 7, 8}},
         {"rgba 16 keeps the high bytes",
-         {.width = 1, .height = 2, .color_type = PNG_COLOR_TYPE_RGB_ALPHA, .bit_depth = 16,
-          .rows = {0x12, 0xff, 0x34, 0x00, 0x56, 0x80, 0x78, 0x01, 0xab, 0x00, 0xcd, 0x00, 0xef, 0x00, 0x01, 0x00}},
+         {.width = 1,
+          .height = 2,
+          .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
+          .bit_depth = 16,
+          .rows = {0x12, 0xff, 0x34, 0x00, 0x56, 0x80, 0x78, 0x01, 0xab, 0x00, 0xcd, 0x00, 0xef,
+                   0x00, 0x01, 0x00}},
          {0x12, 0x34, 0x56, 0x78, 0xab, 0xcd, 0xef, 0x01}},
         {"palette with transparency",
-         {.width = 3, .height = 1, .color_type = PNG_COLOR_TYPE_PALETTE, .rows = {0, 1, 2},
-          .palette = {10, 20, 30, 40, 50, 60, 70, 80, 90}, .trns = {0x00, 0x80}},
+         {.width = 3,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_PALETTE,
+          .rows = {0, 1, 2},
+          .palette = {10, 20, 30, 40, 50, 60, 70, 80, 90},
+          .trns = {0x00, 0x80}},
          {10, 20, 30, 0, 40, 50, 60, 0x80, 70, 80, 90, 255}},
         {"palette without transparency",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_PALETTE, .rows = {1, 0},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_PALETTE,
+          .rows = {1, 0},
           .palette = {10, 20, 30, 40, 50, 60}},
          {40, 50, 60, 255, 10, 20, 30, 255}},
         {"palette of 2 bits",
-         {.width = 3, .height = 1, .color_type = PNG_COLOR_TYPE_PALETTE, .bit_depth = 2,
-          .rows = {0b00011000}, .palette = {1, 1, 1, 2, 2, 2, 3, 3, 3}},
+         {.width = 3,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_PALETTE,
+          .bit_depth = 2,
+          .rows = {0b00011000},
+          .palette = {1, 1, 1, 2, 2, 2, 3, 3, 3}},
          {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255}},
         {"grey of 1 bit",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 1, .rows = {0b10000000}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_GRAY,
+          .bit_depth = 1,
+          .rows = {0b10000000}},
          {255, 255, 255, 255, 0, 0, 0, 255}},
         {"grey of 4 bits",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_GRAY, .bit_depth = 4, .rows = {0x1f}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_GRAY,
+          .bit_depth = 4,
+          .rows = {0x1f}},
          {0x11, 0x11, 0x11, 255, 0xff, 0xff, 0xff, 255}},
         {"grey with transparency",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_GRAY, .rows = {0x10, 0x20}, .trns = {0x00, 0x10}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_GRAY,
+          .rows = {0x10, 0x20},
+          .trns = {0x00, 0x10}},
          {0x10, 0x10, 0x10, 0, 0x20, 0x20, 0x20, 255}},
         {"grey with alpha",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = {0x10, 0x80, 0x20, 0x40}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_GRAY_ALPHA,
+          .rows = {0x10, 0x80, 0x20, 0x40}},
          {0x10, 0x10, 0x10, 0x80, 0x20, 0x20, 0x20, 0x40}},
         {"rgb",
          {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3, 4, 5, 6}},
          {1, 2, 3, 255, 4, 5, 6, 255}},
         {"rgb 16 with transparency",
-         {.width = 2, .height = 1, .color_type = PNG_COLOR_TYPE_RGB, .bit_depth = 16,
-          .rows = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}, .trns = {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}},
+         {.width = 2,
+          .height = 1,
+          .color_type = PNG_COLOR_TYPE_RGB,
+          .bit_depth = 16,
+          .rows = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0},
+          .trns = {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}},
          {1, 2, 3, 0, 4, 5, 6, 255}},
     };
     for (const Case& c : cases) {
@@ -115,7 +152,9 @@ TEST(Sheet, EveryColourTypeDecodesToRgba8) {
 }
 
 TEST(Sheet, InterlacedImageDecodesLikeThePlainOne) {
-    const PngSpec plain{.width = 13, .height = 11, .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
+    const PngSpec plain{.width = 13,
+                        .height = 11,
+                        .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
                         .rows = noise(13 * 11 * 4)};
     PngSpec interlaced = plain;
     interlaced.interlaced = true;
@@ -133,8 +172,10 @@ TEST(Sheet, InterlacedImageDecodesLikeThePlainOne) {
 TEST(Sheet, PixelLimitIsCheckedOnTheHeader) {
     TempDir dir;
     // Headers only: the size is refused before any image data is read.
-    dir.write("pkg/sheets/huge.png", encode_png({.width = 8193, .height = 8193, .header_only = true}));
-    dir.write("pkg/sheets/wide.png", encode_png({.width = 67'108'865, .height = 1, .header_only = true}));
+    dir.write("pkg/sheets/huge.png",
+              encode_png({.width = 8193, .height = 8193, .header_only = true}));
+    dir.write("pkg/sheets/wide.png",
+              encode_png({.width = 67'108'865, .height = 1, .header_only = true}));
     expect_bad_data(load_sheet(dir, "huge.png"), "pkg/sheets/huge.png: pixels limit exceeded");
     expect_bad_data(load_sheet(dir, "wide.png"), "pkg/sheets/wide.png: pixels limit exceeded");
 }
@@ -157,10 +198,14 @@ TEST(Sheet, LargestImageIsAccepted) {
 }
 
 TEST(Sheet, BrokenFilesAreBadDataWithTheFullPath) {
-    const Bytes good = encode_png({.width = 64, .height = 64, .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
-                                   .rows = noise(64 * 64 * 4), .compression = 0});
+    const Bytes good = encode_png({.width = 64,
+                                   .height = 64,
+                                   .color_type = PNG_COLOR_TYPE_RGB_ALPHA,
+                                   .rows = noise(64 * 64 * 4),
+                                   .compression = 0});
     Bytes corrupt = good;
-    for (std::size_t i = 200; i < 260; ++i) corrupt[i] ^= 0x5a; // inside the image data
+    for (std::size_t i = 200; i < 260; ++i)
+        corrupt[i] ^= 0x5a; // inside the image data
     struct Case {
         const char* name;
         Bytes bytes;

@@ -47,8 +47,10 @@ Bytes pcm16(std::initializer_list<std::int16_t> samples) {
 } // namespace
 
 TEST(Sound, AcceptsOnlyLowerCaseWavAndOgg) {
-    for (const char* path : {"a.wav", "a.ogg", "sub/b.ogg", ".wav"}) EXPECT_TRUE(od::Sound::accepts(path)) << path;
-    for (const char* path : {"a.WAV", "a.Ogg", "wav", "a.mp3", "a.wav.bak"}) EXPECT_FALSE(od::Sound::accepts(path)) << path;
+    for (const char* path : {"a.wav", "a.ogg", "sub/b.ogg", ".wav"})
+        EXPECT_TRUE(od::Sound::accepts(path)) << path;
+    for (const char* path : {"a.WAV", "a.Ogg", "wav", "a.mp3", "a.wav.bak"})
+        EXPECT_FALSE(od::Sound::accepts(path)) << path;
     EXPECT_EQ(od::Sound::folder_name(), "sounds");
 }
 
@@ -60,20 +62,30 @@ TEST(Sound, WavSamplesBecome16Bit) {
         std::uint32_t channels;
     };
     const Case cases[] = {
-        {"8-bit mono is the byte minus 128, not scaled", {.data = {0, 128, 255}}, {-128, 0, 127}, 1},
-        {"16-bit stereo", {.channels = 2, .bits_per_sample = 16, .data = pcm16({1, -1, 32767, -32768})},
-         {1, -1, 32767, -32768}, 2},
-        {"extensible 16-bit", {.bits_per_sample = 16, .data = pcm16({7, -7}), .extensible_subformat = 1},
-         {7, -7}, 1},
+        {"8-bit mono is the byte minus 128, not scaled",
+         {.data = {0, 128, 255}},
+         {-128, 0, 127},
+         1},
+        {"16-bit stereo",
+         {.channels = 2, .bits_per_sample = 16, .data = pcm16({1, -1, 32767, -32768})},
+         {1, -1, 32767, -32768},
+         2},
+        {"extensible 16-bit",
+         {.bits_per_sample = 16, .data = pcm16({7, -7}), .extensible_subformat = 1},
+         {7, -7},
+         1},
         {"other chunks before the data are skipped, odd ones with their pad byte",
-         {.bits_per_sample = 16, .data = pcm16({5}),
-          .before_data = [] {
-              Bytes chunks = riff_chunk("LIST", Bytes(7, 'x'));
-              Bytes fact = riff_chunk("fact", Bytes(4, 0));
-              chunks.insert(chunks.end(), fact.begin(), fact.end());
-              return chunks;
-          }()},
-         {5}, 1},
+         {.bits_per_sample = 16,
+          .data = pcm16({5}),
+          .before_data =
+              [] {
+                  Bytes chunks = riff_chunk("LIST", Bytes(7, 'x'));
+                  Bytes fact = riff_chunk("fact", Bytes(4, 0));
+                  chunks.insert(chunks.end(), fact.begin(), fact.end());
+                  return chunks;
+              }()},
+         {5},
+         1},
         {"empty data chunk", {.bits_per_sample = 16}, {}, 1},
     };
     for (const Case& c : cases) {
@@ -115,11 +127,13 @@ TEST(Sound, WavFailuresGiveTheReadersMessages) {
          "The sample has more bits than the destination type."},
         {"float", encode_wav({.format_tag = 3, .bits_per_sample = 32, .data = Bytes(8, 0)}),
          "The sample format differs from the destination format."},
-        {"extensible float", encode_wav({.bits_per_sample = 32, .data = Bytes(8, 0), .extensible_subformat = 3}),
+        {"extensible float",
+         encode_wav({.bits_per_sample = 32, .data = Bytes(8, 0), .extensible_subformat = 3}),
          "The sample format differs from the destination format."},
         {"12 bits in 2 bytes", encode_wav({.bits_per_sample = 12, .data = Bytes(4, 0)}),
          "The wave format of the file is not supported."},
-        {"ADPCM", encode_wav({.format_tag = 2, .bits_per_sample = 4, .block_align = 1, .data = Bytes(4, 0)}),
+        {"ADPCM",
+         encode_wav({.format_tag = 2, .bits_per_sample = 4, .block_align = 1, .data = Bytes(4, 0)}),
          "The wave format of the file is not supported."},
         {"data chunk claims more than the file holds",
          encode_wav({.bits_per_sample = 16, .data = pcm16({1, 2}), .data_size = 1'000'000}),
@@ -147,7 +161,8 @@ TEST(Sound, WavFailuresGiveTheReadersMessages) {
          ill + "number of channels is zero"},
         {"block alignment of zero", encode_wav({.block_align = 0, .data = {1}}),
          ill + "block alignment does not fit the number of channels"},
-        {"partial sample frame", encode_wav({.channels = 2, .bits_per_sample = 16, .data = pcm16({1, 2, 3})}),
+        {"partial sample frame",
+         encode_wav({.channels = 2, .bits_per_sample = 16, .data = pcm16({1, 2, 3})}),
          ill + "data chunk length is not a multiple of the block size"},
     };
     for (const Case& c : cases) {
@@ -180,7 +195,8 @@ TEST(Sound, StereoOggInterleavesLeftAndRight) {
 
 TEST(Sound, MonoOggThroughTheStore) {
     TempDir dir;
-    dir.write("common/sounds/sub/beep.ogg", encode_ogg(1, 22050, datapack_test::tone(1, 22050, 0.1)));
+    dir.write("common/sounds/sub/beep.ogg",
+              encode_ogg(1, 22050, datapack_test::tone(1, 22050, 0.1)));
     auto sources = od::PackageSourceList::create();
     sources->add_source(std::make_unique<od::FilesystemSource>(dir.str()));
     od::DataStore<od::Sound> store(sources);
@@ -195,7 +211,8 @@ TEST(Sound, MonoOggThroughTheStore) {
 TEST(Sound, BrokenOggIsBadData) {
     const Bytes good = encode_ogg(2, 44100, datapack_test::tone(2, 44100, 0.5));
     Bytes garbage(4000);
-    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<std::uint8_t>(i * 31 + 7);
     struct Case {
         const char* name;
         Bytes bytes;

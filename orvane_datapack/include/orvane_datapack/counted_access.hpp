@@ -11,12 +11,10 @@
 
 namespace orvane::datapack {
 
-template <typename T>
-class Counted;
+template <typename T> class Counted;
 
 // Shared access to a Counted value, released when the guard goes.
-template <typename T>
-class SharedAccess {
+template <typename T> class SharedAccess {
 public:
     SharedAccess(SharedAccess&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
     SharedAccess& operator=(SharedAccess&&) = delete;
@@ -34,8 +32,7 @@ private:
 };
 
 // Exclusive access to a Counted value, released when the guard goes.
-template <typename T>
-class ExclusiveAccess {
+template <typename T> class ExclusiveAccess {
 public:
     ExclusiveAccess(ExclusiveAccess&& other) noexcept
         : owner_(std::exchange(other.owner_, nullptr)) {}
@@ -53,12 +50,12 @@ private:
     Counted<T>* owner_;
 };
 
-template <typename T>
-class Counted {
+template <typename T> class Counted {
 public:
     // `name` is shown in the fatal error of a conflicting access; it must
     // outlive the value (a literal).
-    explicit Counted(std::string_view name, T value = T{}) : value_(std::move(value)), name_(name) {}
+    explicit Counted(std::string_view name, T value = T{})
+        : value_(std::move(value)), name_(name) {}
     Counted(const Counted&) = delete;
     Counted& operator=(const Counted&) = delete;
 

@@ -59,8 +59,7 @@ std::string quote_escaped(std::string_view text);
 
 } // namespace orvane::datapack
 
-template <>
-struct fmt::formatter<orvane::datapack::DataError> : fmt::formatter<std::string_view> {
+template <> struct fmt::formatter<orvane::datapack::DataError> : fmt::formatter<std::string_view> {
     template <typename Context>
     auto format(const orvane::datapack::DataError& error, Context& ctx) const {
         return fmt::formatter<std::string_view>::format(error.to_string(), ctx);

@@ -4,6 +4,7 @@
 // decodes one of them through a package source.
 
 #include <concepts>
+#include <string>
 #include <string_view>
 
 #include "orvane_datapack/data_error.hpp"

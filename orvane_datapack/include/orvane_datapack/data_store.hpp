@@ -33,8 +33,7 @@ struct TextHash {
     }
 };
 
-template <typename V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+template <typename V> using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // Steps of a package load that do not depend on the item kind: the source
 // that has the package (asked from the one added last), or PackageNotFound.
@@ -43,8 +42,7 @@ Result<PackageSource*, DataError> choose_source(PackageSourceList::Sources& sour
 
 } // namespace detail
 
-template <DataItem T>
-class DataStore {
+template <DataItem T> class DataStore {
 public:
     using PathIds = detail::TextMap<DataId>;
 
@@ -111,8 +109,7 @@ private:
     std::shared_ptr<PrepareTracker> tracker_;
 };
 
-template <DataItem T>
-Result<bool, DataError> DataStore<T>::load_package(std::string_view package) {
+template <DataItem T> Result<bool, DataError> DataStore<T>::load_package(std::string_view package) {
     if (package.find('/') != std::string_view::npos) return fail(DataError::bad_name());
     if (loaded_packages_.contains(package)) return true;
 

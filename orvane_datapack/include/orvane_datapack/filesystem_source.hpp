@@ -23,7 +23,8 @@ public:
     // the first call and never refreshed.
     std::vector<std::string> list_packages() override;
     // Opens root/path read-only, read through an 8192-byte buffer.
-    Result<std::unique_ptr<PackageFile>, PackageListError> open_file(std::string_view path) override;
+    Result<std::unique_ptr<PackageFile>, PackageListError>
+    open_file(std::string_view path) override;
     std::unique_ptr<EntryIter> iter_entries(std::string_view package,
                                             std::string_view folder) override;
 

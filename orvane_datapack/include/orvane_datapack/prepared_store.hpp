@@ -36,8 +36,7 @@ std::string_view describe(PreparedStoreError error);
 // Makes the back-end's object for an item. It has no error result: a preparer
 // that cannot make its object raises its own fatal error. It may take data out
 // of the item (the pixel or sample list).
-template <typename Item, typename Prepared>
-class DataPreparer {
+template <typename Item, typename Prepared> class DataPreparer {
 public:
     virtual ~DataPreparer() = default;
     virtual Prepared prepare(Item& item, DataId id) = 0;
@@ -45,8 +44,7 @@ public:
     virtual void unprepare(Prepared& object, DataId id) = 0;
 };
 
-template <typename Item, typename Prepared>
-class PreparedStore {
+template <typename Item, typename Prepared> class PreparedStore {
 public:
     using Preparer = DataPreparer<Item, Prepared>;
 
@@ -116,4 +114,3 @@ private:
 };
 
 } // namespace orvane::datapack
-

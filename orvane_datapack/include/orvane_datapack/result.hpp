@@ -17,26 +17,21 @@
 namespace orvane::datapack {
 
 // Wraps an error so that it converts into any Result with that error type.
-template <typename E>
-struct Failure {
-    E error;
-};
+template <typename E> struct Failure { E error; };
 
-template <typename E>
-Failure<std::decay_t<E>> fail(E&& error) {
+template <typename E> Failure<std::decay_t<E>> fail(E&& error) {
     return {std::forward<E>(error)};
 }
 
-template <typename T, typename E>
-class [[nodiscard]] Result {
+template <typename T, typename E> class [[nodiscard]] Result {
 public:
     template <typename U = T>
-        requires std::is_constructible_v<T, U&&>
-    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires std::is_constructible_v<T, U&&> Result(U&& value)
+        : state_(std::in_place_index<0>, std::forward<U>(value)) {}
 
     template <typename F>
-        requires std::is_constructible_v<E, F&&>
-    Result(Failure<F> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
+    requires std::is_constructible_v<E, F&&> Result(Failure<F> failure)
+        : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -67,14 +62,13 @@ private:
 };
 
 // Success without a value, or an error.
-template <typename E>
-class [[nodiscard]] Result<void, E> {
+template <typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
 
     template <typename F>
-        requires std::is_constructible_v<E, F&&>
-    Result(Failure<F> failure) : error_(std::move(failure.error)) {}
+    requires std::is_constructible_v<E, F&&> Result(Failure<F> failure)
+        : error_(std::move(failure.error)) {}
 
     bool has_value() const { return !error_.has_value(); }
     explicit operator bool() const { return has_value(); }
