@@ -197,6 +197,35 @@ TEST_F(SceneControlTest, GenerationOverflowStartsTheIdAgainAtOne) {
     EXPECT_EQ(scene.control().spawn().build(), (Entity{0, 1}));
 }
 
+TEST_F(SceneControlTest, BuilderDroppedWithoutBuildGivesItsHandleBack) {
+    spawn_with_position(0);
+    {
+        auto abandoned = scene.control().spawn();
+        abandoned.with(Position{1});
+    }
+    EXPECT_EQ(spawn_with_position(2), (Entity{1, 1}));
+    scene.flush(); // the table has no gap at id 1
+    EXPECT_EQ(scene.entity_count(), 2u);
+    EXPECT_EQ(position({1, 1})->x, 2);
+
+    scene.control().remove_entity({0, 1});
+    scene.flush();
+    {
+        auto first = scene.control().spawn();
+        auto moved = std::move(first); // only the builder moved to gives the handle back
+        EXPECT_EQ(moved.entity(), (Entity{0, 2}));
+    }
+    EXPECT_EQ(spawn_with_position(3), (Entity{0, 2}));
+    EXPECT_EQ(spawn_with_position(4), (Entity{2, 1}));
+}
+
+TEST_F(SceneControlTest, BuilderUsedAfterBuildIsFatal) {
+    auto builder = scene.control().spawn();
+    builder.with(Position{1}).build();
+    EXPECT_DEATH(builder.build(), "SpawnBuilder used after build\\(\\)");
+    EXPECT_DEATH(builder.with(Position{2}), "SpawnBuilder used after build\\(\\)");
+}
+
 TEST_F(SceneControlTest, SceneDataIsTheSceneTypesValue) {
     Bare& data = scene.control().scene_data<Bare>();
     EXPECT_EQ(&data, &scene.scene_data());

@@ -32,13 +32,17 @@ class GenericSceneBase;
 class SceneControl;
 
 // Puts one entity's components together; build() queues the spawn. Take one
-// from SceneControl::spawn() and finish it with build() in the same breath:
-// its id is taken when spawn() is called.
+// from SceneControl::spawn() and finish it with build(). A builder dropped
+// without build() gives its handle back to the front of the free-id queue,
+// so the next spawn takes it. Using a builder after build() is a fatal error.
 class [[nodiscard]] SpawnBuilder {
 public:
-    SpawnBuilder(SpawnBuilder&&) = default;
+    SpawnBuilder(SpawnBuilder&& other) noexcept
+        : control_(std::exchange(other.control_, nullptr)), entity_(other.entity_),
+          components_(std::move(other.components_)) {}
     SpawnBuilder(const SpawnBuilder&) = delete;
     SpawnBuilder& operator=(const SpawnBuilder&) = delete;
+    ~SpawnBuilder();
 
     // The handle the entity will have once the spawn is flushed.
     Entity entity() const { return entity_; }
@@ -54,7 +58,9 @@ private:
     friend class SceneControl;
     SpawnBuilder(SceneControl& control, Entity entity) : control_(&control), entity_(entity) {}
 
-    SceneControl* control_;
+    [[noreturn]] static void fail_built();
+
+    SceneControl* control_; // null once built (or moved from)
     Entity entity_;
     std::vector<std::unique_ptr<AnyComponent>> components_;
 };
@@ -143,6 +149,7 @@ private:
 
 template <typename T> SpawnBuilder& SpawnBuilder::with(T&& component) {
     using U = std::remove_cvref_t<T>;
+    if (control_ == nullptr) fail_built();
     control_->note_factory<U>();
     components_.push_back(std::make_unique<BoxedComponent<U>>(std::forward<T>(component)));
     return *this;

@@ -2,11 +2,21 @@
 
 namespace orvane {
 
+SpawnBuilder::~SpawnBuilder() {
+    if (control_ != nullptr) control_->free_ids_.push_front(entity_);
+}
+
 Entity SpawnBuilder::build() {
+    if (control_ == nullptr) fail_built();
     control_->spawns_.push_back({entity_, std::move(components_)});
     components_.clear();
     control_->pending_ = true;
+    control_ = nullptr;
     return entity_;
+}
+
+void SpawnBuilder::fail_built() {
+    ORVANE_PANIC("SpawnBuilder used after build()");
 }
 
 SceneControl::SceneControl(SceneData data) : factories_(1024), data_(std::move(data)) {}
