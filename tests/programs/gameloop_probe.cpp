@@ -1,0 +1,370 @@
+// A small game on the engine, run by the engine tests in a child process. The
+// first free argument names a scenario; every other argument goes to the
+// engine's command line unchanged (free arguments are ignored there).
+//
+// Scenarios:
+//   startup     create the loop, print the window state, quit at once
+//   nul_title   the same with a display name that holds a NUL character
+//   switch      scene A switches to scene B on tick 30, B quits on tick 200
+//   interpolate one scene that quits on tick 180
+//   slow        every tick takes 25 ms; quits after 2.5 s
+//   quit_event  pushes a window-system quit event on tick 10, quits on tick 40
+//   keys        runs xdotool against the window: holds "a", then Alt+Return twice
+//   controller  attaches a virtual game controller, moves its stick, detaches it
+//
+// Everything the tests look at is logged under the target "probe".
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+
+#include <orvane/gameloop.hpp>
+#include <orvane/generic_scene.hpp>
+#include <orvane/scene_control.hpp>
+#include <orvane_core/log.hpp>
+
+namespace {
+
+using orvane::GameControl;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kTarget = "probe";
+
+struct ProbeMarker {
+    int value = 0;
+};
+
+// What the scenario asked for; kept as global data, so it outlives scenes.
+struct Scenario {
+    std::string name;
+};
+
+// Shared between a scene's thinker and its drawer.
+struct ProbeState {
+    std::string name;
+    std::uint64_t ticks = 0;
+    std::uint64_t draws = 0;
+    std::uint64_t ticks_at_first_draw = 0;
+    float interpolation_min = std::numeric_limits<float>::infinity();
+    float interpolation_max = -std::numeric_limits<float>::infinity();
+    Clock::time_point first_tick;
+    Clock::time_point last_tick;
+    Clock::time_point first_draw;
+    Clock::time_point last_draw;
+    // Runs in every think after the tick count went up.
+    std::function<void(ProbeState&, GameControl&)> on_tick;
+};
+
+class ProbeThinker final : public orvane::ThinkerSystem {
+public:
+    explicit ProbeThinker(std::shared_ptr<ProbeState> state) : state_(std::move(state)) {}
+
+    void start(orvane::SceneComponents&, orvane::SceneControl& control, GameControl&) override {
+        ORVANE_INFO(kTarget, "{} start", state_->name);
+        if (state_->name == "B")
+            for (int i = 0; i < 3; ++i) (void)control.spawn().with(ProbeMarker{i}).build();
+    }
+
+    void think(orvane::SceneComponents&, orvane::SceneControl&, GameControl& game) override {
+        ProbeState& s = *state_;
+        s.ticks += 1;
+        const auto now = Clock::now();
+        if (s.ticks == 1) {
+            s.first_tick = now;
+            ORVANE_INFO(kTarget, "{} tick 1", s.name);
+        }
+        s.last_tick = now;
+        if (s.on_tick) s.on_tick(s, game);
+    }
+
+    void end(orvane::SceneComponents&, orvane::SceneControl&, GameControl&) override {
+        const ProbeState& s = *state_;
+        const double tick_seconds = std::chrono::duration<double>(s.last_tick - s.first_tick).count();
+        const double draw_seconds = std::chrono::duration<double>(s.last_draw - s.first_draw).count();
+        ORVANE_INFO(kTarget, "{} end", s.name);
+        ORVANE_INFO(kTarget,
+                    "{} summary ticks {} draws {} first_draw_after {} interp_min {} interp_max {} "
+                    "tick_rate {:.3f} draw_rate {:.3f}",
+                    s.name, s.ticks, s.draws, s.ticks_at_first_draw, s.interpolation_min,
+                    s.interpolation_max, s.ticks > 1 ? (s.ticks - 1) / tick_seconds : 0.0,
+                    s.draws > 1 ? (s.draws - 1) / draw_seconds : 0.0);
+    }
+
+private:
+    std::shared_ptr<ProbeState> state_;
+};
+
+class ProbeDrawer final : public orvane::DrawerSystem {
+public:
+    explicit ProbeDrawer(std::shared_ptr<ProbeState> state) : state_(std::move(state)) {}
+
+    void draw(orvane::SceneComponents&, orvane::DrawControl&, const orvane::Transform&,
+              float interpolation) override {
+        ProbeState& s = *state_;
+        const auto now = Clock::now();
+        if (s.draws == 0) {
+            s.first_draw = now;
+            s.ticks_at_first_draw = s.ticks;
+            ORVANE_INFO(kTarget, "{} first draw after tick {}", s.name, s.ticks);
+        }
+        s.last_draw = now;
+        s.draws += 1;
+        s.interpolation_min = std::min(s.interpolation_min, interpolation);
+        s.interpolation_max = std::max(s.interpolation_max, interpolation);
+    }
+
+private:
+    std::shared_ptr<ProbeState> state_;
+};
+
+std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
+                                                             const std::string& scene);
+
+// A scene type per name, so that the scene switch moves between types.
+template <char Name>
+struct ProbeScene {
+    std::shared_ptr<ProbeState> state = std::make_shared<ProbeState>();
+
+    void init(GameControl& game) {
+        state->name = std::string(1, Name);
+        state->on_tick = behaviour_of(game.global_data<Scenario>().name, state->name);
+        ORVANE_INFO(kTarget, "{} init", state->name);
+    }
+    orvane::ThinkerList thinkers() {
+        orvane::ThinkerList list;
+        list.push_back(std::make_unique<ProbeThinker>(state));
+        return list;
+    }
+    orvane::DrawerList drawers() {
+        orvane::DrawerList list;
+        list.push_back(std::make_unique<ProbeDrawer>(state));
+        return list;
+    }
+};
+
+template <char Name>
+std::unique_ptr<orvane::Scene> make_scene() {
+    return std::make_unique<orvane::GenericScene<ProbeScene<Name>>>();
+}
+
+std::string window_state(GameControl& game) {
+    if (!game.draw_control.window) return "none";
+    auto window = game.draw_control.window->shared();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(*window, &w, &h);
+    const Uint32 flags = SDL_GetWindowFlags(*window);
+    return fmt::format("size {}x{} fullscreen_desktop {} title '{}'", w, h,
+                       (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
+                       SDL_GetWindowTitle(*window));
+}
+
+// Reports every change of an action at the tick it is seen.
+void report_action(const ProbeState& s, GameControl& game, std::string_view action) {
+    const orvane::ActionState state = game.input.action_state(action);
+    if (state.held != state.was_held)
+        ORVANE_INFO(kTarget, "action {} {} at tick {} pressed {} frames {}", action,
+                    state.held ? "held" : "released", s.ticks, game.input.action_pressed(action),
+                    state.frames_in_state);
+}
+
+// Keys: xdotool runs in a child process, so the game stays on one thread.
+struct KeysRun {
+    pid_t xdotool = -1;
+    std::uint64_t finished_at = 0;
+    bool fullscreen = false;
+};
+
+void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
+    if (s.ticks == 10) {
+        const std::string title = SDL_GetWindowTitle(*game.draw_control.window->shared());
+        run.xdotool = ::fork();
+        if (run.xdotool == 0) {
+            // Hold "a"; Alt+Return twice; then Alt+Return held long enough
+            // for the key to repeat.
+            ::execlp("xdotool", "xdotool", "search", "--sync", "--name", title.c_str(),
+                     "windowfocus", "--sync", "sleep", "0.2", "keydown", "a", "sleep", "0.3",
+                     "keyup", "a", "sleep", "0.3", "keydown", "alt", "keydown", "Return",
+                     "sleep", "0.1", "keyup", "Return", "keyup", "alt", "sleep", "0.6", "keydown",
+                     "alt", "keydown", "Return", "sleep", "0.1", "keyup", "Return", "keyup", "alt",
+                     "sleep", "0.6", "keydown", "alt", "keydown", "Return", "sleep", "1.5",
+                     "keyup", "Return", "keyup", "alt", "sleep", "0.3",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    report_action(s, game, "a");
+    report_action(s, game, "return");
+    const std::string state = window_state(game);
+    const bool fullscreen = state.find("fullscreen_desktop true") != std::string::npos;
+    if (fullscreen != run.fullscreen) {
+        run.fullscreen = fullscreen;
+        ORVANE_INFO(kTarget, "window {} at tick {}", state, s.ticks);
+    }
+    if (run.xdotool > 0 && run.finished_at == 0) {
+        int status = 0;
+        if (::waitpid(run.xdotool, &status, WNOHANG) == run.xdotool) {
+            run.finished_at = s.ticks;
+            ORVANE_INFO(kTarget, "xdotool exited {}", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+    }
+    if ((run.finished_at != 0 && s.ticks > run.finished_at + 10) || s.ticks > 60 * 30) {
+        if (run.finished_at == 0) ORVANE_INFO(kTarget, "timeout");
+        game.quit();
+    }
+}
+
+// Controller: a virtual SDL joystick that SDL presents as a game controller.
+struct ControllerRun {
+    int device_index = -1;
+};
+
+SDL_Joystick* open_virtual(GameControl& game) {
+    if (game.controllers.size() != 1) return nullptr;
+    return SDL_GameControllerGetJoystick(game.controllers.begin()->second.get());
+}
+
+void report_stick(GameControl& game, std::int16_t raw) {
+    const auto& axes = game.input.axis_values();
+    auto value = [&](const char* source) {
+        auto found = axes.find(source);
+        return found == axes.end() ? -1.0 : found->second;
+    };
+    ORVANE_INFO(kTarget, "stick {} left {} {:.6f} right {} {:.6f}", raw,
+                game.input.source_held("gamepad lstick left"), value("gamepad lstick left"),
+                game.input.source_held("gamepad lstick right"), value("gamepad lstick right"));
+}
+
+void controller_tick(ControllerRun& run, ProbeState& s, GameControl& game) {
+    static constexpr std::int16_t kStick[] = {-32768, -19660, -19661, 19660, 19661, 32767, 0};
+    const std::uint64_t t = s.ticks;
+    auto attach = [&] {
+        run.device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+        ORVANE_INFO(kTarget, "virtual attached as device {}{}", run.device_index,
+                    run.device_index < 0 ? std::string(": ") + SDL_GetError() : "");
+    };
+    if (t == 2) attach();
+    if (t == 5) {
+        SDL_Joystick* joystick = open_virtual(game);
+        ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size());
+        if (joystick) SDL_JoystickSetVirtualButton(joystick, 0, 1);
+    }
+    if (t == 8) ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
+    // One stick position every three ticks from tick 10.
+    for (std::size_t i = 0; i < std::size(kStick); ++i) {
+        if (t == 10 + 3 * i)
+            if (SDL_Joystick* joystick = open_virtual(game))
+                SDL_JoystickSetVirtualAxis(joystick, 0, kStick[i]);
+        if (t == 12 + 3 * i) report_stick(game, kStick[i]);
+    }
+    if (t == 40)
+        if (SDL_Joystick* joystick = open_virtual(game)) SDL_JoystickSetVirtualButton(joystick, 0, 0);
+    if (t == 43) ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
+    if (t == 45 || t == 55) {
+        SDL_JoystickDetachVirtual(run.device_index);
+        ORVANE_INFO(kTarget, "virtual detached");
+    }
+    if (t == 48 || t == 58) ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size());
+    if (t == 50) attach();
+    if (t == 60) game.quit();
+}
+
+std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
+                                                             const std::string& scene) {
+    if (scenario == "switch" && scene == "A") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 1) game.global_data<int>() = 42;
+            if (s.ticks == 30) {
+                // The second request replaces the first, which is never started.
+                game.goto_new_scene(make_scene<'X'>());
+                game.goto_new_scene(make_scene<'B'>());
+            }
+        };
+    }
+    if (scenario == "switch" && scene == "B") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 1) ORVANE_INFO(kTarget, "B sees world {}", game.global_data<int>());
+            if (s.ticks == 200) game.quit();
+        };
+    }
+    if (scenario == "interpolate") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 180) game.quit();
+        };
+    }
+    if (scenario == "slow") {
+        return [](ProbeState& s, GameControl& game) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (s.ticks == 100) game.quit();
+        };
+    }
+    if (scenario == "quit_event") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 10) {
+                SDL_Event event{};
+                event.type = SDL_QUIT;
+                SDL_PushEvent(&event);
+                ORVANE_INFO(kTarget, "quit event pushed");
+            }
+            if (s.ticks == 40) game.quit();
+        };
+    }
+    if (scenario == "keys") {
+        auto run = std::make_shared<KeysRun>();
+        return [run](ProbeState& s, GameControl& game) { keys_tick(*run, s, game); };
+    }
+    if (scenario == "controller") {
+        auto run = std::make_shared<ControllerRun>();
+        return [run](ProbeState& s, GameControl& game) { controller_tick(*run, s, game); };
+    }
+    return [](ProbeState&, GameControl& game) { game.quit(); };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The scenario is the first argument, unless that is an option.
+    const std::string scenario = argc > 1 && argv[1][0] != '-' ? argv[1] : "startup";
+
+    orvane::GameInfo info;
+    info.package_name = "probe";
+    info.display_name = "Orvane Probe";
+    if (scenario == "nul_title") info.display_name = std::string("Orvane\0Probe", 12);
+    info.logic_rate = 60.0;
+    info.fps_limit = 120.0;
+    info.base_width = 480;
+    info.base_height = 264;
+    info.window_scale = 2;
+    info.upscale_mode = true;
+
+    auto made = orvane::Gameloop::create(info, argc, argv);
+    if (!made) orvane::startup_failed(made.error());
+    orvane::Gameloop& loop = *made;
+    GameControl& game = loop.control();
+    game.global_data<Scenario>().name = scenario;
+    game.input.add_binding("a", "a");
+    game.input.add_binding("return", "Return");
+    ORVANE_INFO(kTarget, "window {}", window_state(game));
+
+    if (scenario == "startup" || scenario == "nul_title") {
+        game.quit();
+    } else {
+        game.goto_new_scene(make_scene<'A'>());
+    }
+    loop.run();
+    ORVANE_INFO(kTarget, "run returned");
+    return 0;
+}
