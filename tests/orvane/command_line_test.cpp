@@ -63,11 +63,14 @@ struct SettingsCase {
 
 std::string joined(const std::vector<std::string_view>& args) {
     std::string text = "[";
-    for (std::string_view arg : args) text += (text.size() > 1 ? " " : "") + std::string(arg);
+    for (std::string_view arg : args)
+        text += (text.size() > 1 ? " " : "") + std::string(arg);
     return text + "]";
 }
 
-void PrintTo(const SettingsCase& c, std::ostream* out) { *out << joined(c.args); }
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << joined(c.args);
+}
 
 class CommandLineSettings : public testing::TestWithParam<SettingsCase> {};
 
@@ -113,10 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{{"--interpolate", "inf"}, false, false, true, false, kInf},
         SettingsCase{{"--interpolate", "NaN"}, false, false, true, false, kNan},
         // no-interpolate wins, in either order; the limit is still set.
-        SettingsCase{{"--interpolate", "144", "--no-interpolate"}, false, false, false, false,
-                     144.0},
-        SettingsCase{{"--no-interpolate", "--interpolate=144"}, false, false, false, false,
-                     144.0},
+        SettingsCase{
+            {"--interpolate", "144", "--no-interpolate"}, false, false, false, false, 144.0},
+        SettingsCase{{"--no-interpolate", "--interpolate=144"}, false, false, false, false, 144.0},
         // window wins over fullscreen, in either order and form.
         SettingsCase{{"--window", "--fullscreen"}, false, false, false, false, 120.0},
         SettingsCase{{"--fullscreen", "--window"}, true, false, false, false, 120.0},
@@ -138,7 +140,9 @@ struct ShownCase {
     std::string shown;
 };
 
-void PrintTo(const ShownCase& c, std::ostream* out) { *out << joined(c.args); }
+void PrintTo(const ShownCase& c, std::ostream* out) {
+    *out << joined(c.args);
+}
 
 class CommandLineShown : public testing::TestWithParam<ShownCase> {};
 
@@ -166,20 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{{"-\xc3\xa9"}, parse_error_text("Unrecognized option: '\xc3\xa9'")},
         ShownCase{{"--bogus=1"}, parse_error_text("Unrecognized option: 'bogus'")},
         ShownCase{{"--f"}, parse_error_text("Unrecognized option: 'f'")},
-        ShownCase{{"--interpolate"},
-                  parse_error_text("Argument to option 'interpolate' missing")},
+        ShownCase{{"--interpolate"}, parse_error_text("Argument to option 'interpolate' missing")},
         ShownCase{{"-f", "--interpolate"},
                   parse_error_text("Argument to option 'interpolate' missing")},
-        ShownCase{{"--kiosk", "--kiosk"},
-                  parse_error_text("Option 'kiosk' given more than once")},
+        ShownCase{{"--kiosk", "--kiosk"}, parse_error_text("Option 'kiosk' given more than once")},
         // The repeat always names the long name.
         ShownCase{{"-f", "--fullscreen"},
                   parse_error_text("Option 'fullscreen' given more than once")},
         ShownCase{{"-ww"}, parse_error_text("Option 'window' given more than once")},
         ShownCase{{"--interpolate=1", "--interpolate", "2"},
                   parse_error_text("Option 'interpolate' given more than once")},
-        ShownCase{{"--kiosk=yes"},
-                  parse_error_text("Option 'kiosk' does not take an argument")},
+        ShownCase{{"--kiosk=yes"}, parse_error_text("Option 'kiosk' does not take an argument")},
         ShownCase{{"--help="}, parse_error_text("Option 'help' does not take an argument")}));
 
 TEST(CommandLineUsage, ParseErrorTextStartsWithErrorThenBrief) {
@@ -213,14 +214,33 @@ struct NumberCase {
 
 TEST(ReadDecimalNumber, AcceptsDecimalFloatingPointOnly) {
     const std::vector<NumberCase> cases{
-        {"60", 60.0},      {"+60", 60.0},     {"-2.5", -2.5},   {".5", 0.5},
-        {"5.", 5.0},       {"1E3", 1000.0},   {"1e+3", 1000.0}, {"25e-1", 2.5},
-        {"007", 7.0},      {"1e999", kInf},   {"-1e999", -kInf}, {"1e-999", 0.0},
-        {"0.0001e-400", 0.0}, {"inf", kInf},  {"-Infinity", -kInf},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"0x10", std::nullopt},
-        {"1e", std::nullopt}, {"e5", std::nullopt}, {".", std::nullopt},
-        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"--5", std::nullopt},
-        {"+", std::nullopt}, {"1.2.3", std::nullopt}, {"120fps", std::nullopt},
+        {"60", 60.0},
+        {"+60", 60.0},
+        {"-2.5", -2.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1E3", 1000.0},
+        {"1e+3", 1000.0},
+        {"25e-1", 2.5},
+        {"007", 7.0},
+        {"1e999", kInf},
+        {"-1e999", -kInf},
+        {"1e-999", 0.0},
+        {"0.0001e-400", 0.0},
+        {"inf", kInf},
+        {"-Infinity", -kInf},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"e5", std::nullopt},
+        {".", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"--5", std::nullopt},
+        {"+", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"120fps", std::nullopt},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(std::string(c.text));

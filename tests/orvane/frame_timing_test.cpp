@@ -67,8 +67,12 @@ TEST(TickPhase, RunsWholeTicksAndDropsWhenBehind) {
         {"exactly three ticks keep one", kTick + kTick + kTick, {fast}, 2, 0, kTick},
         {"elapsed equal to a tick still runs", kTick + kTick + kNs, {kTick}, 2, 0, kNs},
         {"slow before the first tick drops all", kTick + kTick + kTick + kNs, {slow}, 0, 3, kNs},
-        {"slow after one tick drops the rest", kTick + kTick + kTick + kTick + kNs,
-         {fast, slow}, 1, 3, kNs},
+        {"slow after one tick drops the rest",
+         kTick + kTick + kTick + kTick + kNs,
+         {fast, slow},
+         1,
+         3,
+         kNs},
         {"slow with nothing due drops nothing", kTick, {slow}, 0, 0, kTick},
     };
     for (const TickCase& c : cases) {
@@ -135,8 +139,9 @@ TEST(WaitForNextTick, ReturnsAtOnceWhenATickIsDue) {
     Duration accumulator = kTick + kNs;
     Instant previous = clock.at;
     Instant current = clock.at;
-    orvane::wait_for_next_tick(accumulator, kTick, previous, current,
-                               [&] { return clock.read(); }, [] { FAIL() << "slept"; });
+    orvane::wait_for_next_tick(
+        accumulator, kTick, previous, current, [&] { return clock.read(); },
+        [] { FAIL() << "slept"; });
     EXPECT_EQ(clock.readings, 0);
     EXPECT_EQ(accumulator, kTick + kNs);
 }
@@ -148,8 +153,9 @@ TEST(WaitForNextTick, TickShorterThanAMillisecondIsFatal) {
             Duration accumulator{};
             Instant previous = clock.at;
             Instant current = clock.at;
-            orvane::wait_for_next_tick(accumulator, orvane::tick_duration_for(2000.0), previous,
-                                       current, [&] { return clock.read(); }, [] {});
+            orvane::wait_for_next_tick(
+                accumulator, orvane::tick_duration_for(2000.0), previous, current,
+                [&] { return clock.read(); }, [] {});
         },
         "The tick is shorter than one millisecond");
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -75,7 +76,8 @@ public:
     void start(orvane::SceneComponents&, orvane::SceneControl& control, GameControl&) override {
         ORVANE_INFO(kTarget, "{} start", state_->name);
         if (state_->name == "B")
-            for (int i = 0; i < 3; ++i) (void)control.spawn().with(ProbeMarker{i}).build();
+            for (int i = 0; i < 3; ++i)
+                (void)control.spawn().with(ProbeMarker{i}).build();
     }
 
     void think(orvane::SceneComponents&, orvane::SceneControl&, GameControl& game) override {
@@ -92,8 +94,10 @@ public:
 
     void end(orvane::SceneComponents&, orvane::SceneControl&, GameControl&) override {
         const ProbeState& s = *state_;
-        const double tick_seconds = std::chrono::duration<double>(s.last_tick - s.first_tick).count();
-        const double draw_seconds = std::chrono::duration<double>(s.last_draw - s.first_draw).count();
+        const double tick_seconds =
+            std::chrono::duration<double>(s.last_tick - s.first_tick).count();
+        const double draw_seconds =
+            std::chrono::duration<double>(s.last_draw - s.first_draw).count();
         ORVANE_INFO(kTarget, "{} end", s.name);
         ORVANE_INFO(kTarget,
                     "{} summary ticks {} draws {} first_draw_after {} interp_min {} interp_max {} "
@@ -131,11 +135,10 @@ private:
 };
 
 std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
-                                                             const std::string& scene);
+                                                            const std::string& scene);
 
 // A scene type per name, so that the scene switch moves between types.
-template <char Name>
-struct ProbeScene {
+template <char Name> struct ProbeScene {
     std::shared_ptr<ProbeState> state = std::make_shared<ProbeState>();
 
     void init(GameControl& game) {
@@ -155,8 +158,7 @@ struct ProbeScene {
     }
 };
 
-template <char Name>
-std::unique_ptr<orvane::Scene> make_scene() {
+template <char Name> std::unique_ptr<orvane::Scene> make_scene() {
     return std::make_unique<orvane::GenericScene<ProbeScene<Name>>>();
 }
 
@@ -197,12 +199,11 @@ void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
             // for the key to repeat.
             ::execlp("xdotool", "xdotool", "search", "--sync", "--name", title.c_str(),
                      "windowfocus", "--sync", "sleep", "0.2", "keydown", "a", "sleep", "0.3",
-                     "keyup", "a", "sleep", "0.3", "keydown", "alt", "keydown", "Return",
-                     "sleep", "0.1", "keyup", "Return", "keyup", "alt", "sleep", "0.6", "keydown",
-                     "alt", "keydown", "Return", "sleep", "0.1", "keyup", "Return", "keyup", "alt",
-                     "sleep", "0.6", "keydown", "alt", "keydown", "Return", "sleep", "1.5",
-                     "keyup", "Return", "keyup", "alt", "sleep", "0.3",
-                     static_cast<char*>(nullptr));
+                     "keyup", "a", "sleep", "0.3", "keydown", "alt", "keydown", "Return", "sleep",
+                     "0.1", "keyup", "Return", "keyup", "alt", "sleep", "0.6", "keydown", "alt",
+                     "keydown", "Return", "sleep", "0.1", "keyup", "Return", "keyup", "alt",
+                     "sleep", "0.6", "keydown", "alt", "keydown", "Return", "sleep", "1.5", "keyup",
+                     "Return", "keyup", "alt", "sleep", "0.3", static_cast<char*>(nullptr));
             ::_exit(127);
         }
     }
@@ -228,11 +229,17 @@ void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
 }
 
 // Controller: a virtual SDL joystick that SDL presents as a game controller.
+// The steps run one after the other; a step that waits for the loop to see an
+// event gives up after 60 ticks.
 struct ControllerRun {
     int device_index = -1;
+    std::size_t step = 0;
+    std::uint64_t step_began = 0;
+    std::unordered_map<std::string, double> axes_before;
+    std::size_t controllers_before = 0;
 };
 
-SDL_Joystick* open_virtual(GameControl& game) {
+SDL_Joystick* virtual_joystick(GameControl& game) {
     if (game.controllers.size() != 1) return nullptr;
     return SDL_GameControllerGetJoystick(game.controllers.begin()->second.get());
 }
@@ -250,40 +257,83 @@ void report_stick(GameControl& game, std::int16_t raw) {
 
 void controller_tick(ControllerRun& run, ProbeState& s, GameControl& game) {
     static constexpr std::int16_t kStick[] = {-32768, -19660, -19661, 19660, 19661, 32767, 0};
-    const std::uint64_t t = s.ticks;
+    const bool waited_long = s.ticks > run.step_began + 60;
+    auto next = [&] {
+        ++run.step;
+        run.step_began = s.ticks;
+        run.axes_before = game.input.axis_values();
+        run.controllers_before = game.controllers.size();
+    };
+    auto controllers_changed = [&] {
+        return game.controllers.size() != run.controllers_before || waited_long;
+    };
     auto attach = [&] {
         run.device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
         ORVANE_INFO(kTarget, "virtual attached as device {}{}", run.device_index,
                     run.device_index < 0 ? std::string(": ") + SDL_GetError() : "");
     };
-    if (t == 2) attach();
-    if (t == 5) {
-        SDL_Joystick* joystick = open_virtual(game);
-        ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size());
-        if (joystick) SDL_JoystickSetVirtualButton(joystick, 0, 1);
-    }
-    if (t == 8) ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
-    // One stick position every three ticks from tick 10.
-    for (std::size_t i = 0; i < std::size(kStick); ++i) {
-        if (t == 10 + 3 * i)
-            if (SDL_Joystick* joystick = open_virtual(game))
-                SDL_JoystickSetVirtualAxis(joystick, 0, kStick[i]);
-        if (t == 12 + 3 * i) report_stick(game, kStick[i]);
-    }
-    if (t == 40)
-        if (SDL_Joystick* joystick = open_virtual(game)) SDL_JoystickSetVirtualButton(joystick, 0, 0);
-    if (t == 43) ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
-    if (t == 45 || t == 55) {
+    auto detach = [&] {
         SDL_JoystickDetachVirtual(run.device_index);
         ORVANE_INFO(kTarget, "virtual detached");
+    };
+    auto open_count = [&] { ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size()); };
+
+    // Steps 0-3: attach, press A, see it. Then one stick position per two
+    // steps. Then release A, detach, attach again, detach, quit.
+    const std::size_t stick_steps = 2 * std::size(kStick);
+    const std::size_t step = run.step;
+    if (step == 0) {
+        attach();
+        next();
+    } else if (step == 1) {
+        if (!controllers_changed()) return;
+        open_count();
+        if (SDL_Joystick* joystick = virtual_joystick(game))
+            SDL_JoystickSetVirtualButton(joystick, 0, 1);
+        next();
+    } else if (step == 2) {
+        if (!game.input.source_held("gamepad a") && !waited_long) return;
+        ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
+        next();
+    } else if (step < 3 + stick_steps) {
+        const std::size_t i = (step - 3) / 2;
+        if ((step - 3) % 2 == 0) {
+            if (SDL_Joystick* joystick = virtual_joystick(game))
+                SDL_JoystickSetVirtualAxis(joystick, 0, kStick[i]);
+            next();
+        } else {
+            if (game.input.axis_values() == run.axes_before && !waited_long) return;
+            report_stick(game, kStick[i]);
+            next();
+        }
+    } else if (step == 3 + stick_steps) {
+        if (SDL_Joystick* joystick = virtual_joystick(game))
+            SDL_JoystickSetVirtualButton(joystick, 0, 0);
+        next();
+    } else if (step == 4 + stick_steps) {
+        if (game.input.source_held("gamepad a") && !waited_long) return;
+        ORVANE_INFO(kTarget, "button a held {}", game.input.source_held("gamepad a"));
+        detach();
+        next();
+    } else if (step == 5 + stick_steps) {
+        if (!controllers_changed()) return;
+        open_count();
+        attach();
+        next();
+    } else if (step == 6 + stick_steps) {
+        if (!controllers_changed()) return;
+        detach();
+        next();
+    } else if (step == 7 + stick_steps) {
+        if (!controllers_changed()) return;
+        open_count();
+        game.quit();
+        next();
     }
-    if (t == 48 || t == 58) ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size());
-    if (t == 50) attach();
-    if (t == 60) game.quit();
 }
 
 std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
-                                                             const std::string& scene) {
+                                                            const std::string& scene) {
     if (scenario == "switch" && scene == "A") {
         return [](ProbeState& s, GameControl& game) {
             if (s.ticks == 1) game.global_data<int>() = 42;

@@ -34,7 +34,8 @@ struct CommandLineError {
 // "--name" (a value as "--name=value" or as the next argument), one-letter
 // forms "-f" (several may be grouped, "-fw"). Arguments that are not options
 // are ignored; a lone "--" makes every later argument a free one.
-std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> args);
+std::variant<CommandLine, CommandLineError>
+parse_command_line(std::span<const std::string_view> args);
 
 // The usage text under a brief: the brief, an empty line, "Options:" and one
 // entry per option; ends with a newline.

@@ -37,8 +37,7 @@ namespace orvane {
 // controller is closed.
 class GameController {
 public:
-    GameController(_SDL_GameController* controller,
-                   std::shared_ptr<SdlSubsystemHandle> subsystem)
+    GameController(_SDL_GameController* controller, std::shared_ptr<SdlSubsystemHandle> subsystem)
         : controller_(controller), subsystem_(std::move(subsystem)) {}
     ~GameController();
     GameController(GameController&& other) noexcept
@@ -62,8 +61,7 @@ private:
 class GlobalData {
 public:
     // The value stored for T, inserted as T's default value on first use.
-    template <typename T>
-    T& get() {
+    template <typename T> T& get() {
         std::unique_ptr<Slot>& slot = values_[type_id<T>()];
         if (!slot) slot = std::make_unique<Holder<T>>();
         // Two types whose identities collide would meet here.
@@ -79,8 +77,7 @@ private:
         virtual ~Slot() = default;
         std::string_view name;
     };
-    template <typename T>
-    struct Holder final : Slot {
+    template <typename T> struct Holder final : Slot {
         Holder() : Slot(type_name<T>()) {}
         T value{};
     };
@@ -114,10 +111,7 @@ struct GameControl {
     bool quit_requested = false;
 
     // The global value of type T, for writing; T's default value at first.
-    template <typename T>
-    T& global_data() {
-        return globals.get<T>();
-    }
+    template <typename T> T& global_data() { return globals.get<T>(); }
 
     // Puts the scene into the next-scene slot, releasing the one there
     // without starting it, and asks the loop to switch at the end of the
@@ -153,8 +147,8 @@ std::vector<RendererBackendEntry> renderer_backends();
 // the OpenAL sound player and the first renderer back-end that works, and
 // puts the window into its start mode; without one it uses the silent
 // back-ends. A failure releases everything made so far.
-datapack::Result<GameControl, StartupError>
-create_game_control(const GameInfo& info, std::shared_ptr<SdlContext> sdl);
+datapack::Result<GameControl, StartupError> create_game_control(const GameInfo& info,
+                                                                std::shared_ptr<SdlContext> sdl);
 
 // The same with the given back-ends instead of renderer_backends().
 datapack::Result<GameControl, StartupError>

@@ -44,8 +44,7 @@ struct StartupError {
 
 } // namespace orvane
 
-template <>
-struct fmt::formatter<orvane::StartupError> : fmt::formatter<std::string_view> {
+template <> struct fmt::formatter<orvane::StartupError> : fmt::formatter<std::string_view> {
     template <typename FormatContext>
     auto format(const orvane::StartupError& error, FormatContext& ctx) const {
         return fmt::formatter<std::string_view>::format(error.to_string(), ctx);

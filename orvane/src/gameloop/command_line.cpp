@@ -105,9 +105,11 @@ void append_wrapped(std::string& out, std::string_view text, std::size_t width,
     bool first_word = true;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && is_space(text[i])) ++i;
+        while (i < text.size() && is_space(text[i]))
+            ++i;
         const std::size_t start = i;
-        while (i < text.size() && !is_space(text[i])) ++i;
+        while (i < text.size() && !is_space(text[i]))
+            ++i;
         if (start == i) break;
         const std::string_view word = text.substr(start, i - start);
         if (first_word) {
@@ -134,11 +136,14 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
     return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> args) {
+std::variant<CommandLine, CommandLineError>
+parse_command_line(std::span<const std::string_view> args) {
     CommandLine options;
     bool only_free = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -161,12 +166,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
                 } else if (i + 1 < args.size()) {
                     value = std::string(args[++i]);
                 } else {
-                    return CommandLineError{
-                        fmt::format("Argument to option '{}' missing", name)};
+                    return CommandLineError{fmt::format("Argument to option '{}' missing", name)};
                 }
             } else if (equals != std::string_view::npos) {
-                return CommandLineError{
-                    fmt::format("Option '{}' does not take an argument", name)};
+                return CommandLineError{fmt::format("Option '{}' does not take an argument", name)};
             }
             if (auto error = mark_given(*spec, options, std::move(value))) return *error;
             continue;
@@ -285,8 +288,8 @@ std::optional<double> read_decimal_number(std::string_view text) {
     if (i != rest.size()) return std::nullopt;
 
     double value = 0.0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         // Too large becomes infinity, too small zero.
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;

@@ -13,7 +13,9 @@ Instant Instant::now() {
     return {Duration::from_nanos(static_cast<std::uint64_t>(n))};
 }
 
-void sleep_one_millisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void sleep_one_millisecond() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 Duration duration_from_nanos_f64(double x) {
     if (std::isnan(x) || x <= 0.0) return {};

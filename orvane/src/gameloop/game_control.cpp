@@ -46,15 +46,14 @@ void GameControl::goto_new_scene(std::unique_ptr<Scene> scene) {
 
 std::vector<RendererBackendEntry> renderer_backends() {
     std::vector<RendererBackendEntry> backends;
-    backends.push_back(
-        {"opengl",
-         [](const RendererConfig& config)
-             -> datapack::Result<RendererBackendEntry::Created, RendererError> {
-             auto made = OpenGlRenderer::create(config);
-             if (!made) return datapack::fail(std::move(made).error());
-             return RendererBackendEntry::Created{std::move(made->renderer),
-                                                  std::move(made->window)};
-         }});
+    backends.push_back({"opengl",
+                        [](const RendererConfig& config)
+                            -> datapack::Result<RendererBackendEntry::Created, RendererError> {
+                            auto made = OpenGlRenderer::create(config);
+                            if (!made) return datapack::fail(std::move(made).error());
+                            return RendererBackendEntry::Created{std::move(made->renderer),
+                                                                 std::move(made->window)};
+                        }});
     return backends;
 }
 

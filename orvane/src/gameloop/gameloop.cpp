@@ -23,8 +23,8 @@ constexpr std::string_view kRendererTarget = "orvane::renderer";
 constexpr double kHeldThreshold = 0.6;
 
 void install_logger(const std::string& package_name) {
-    auto logger = std::make_unique<DefaultLogger>(
-        std::set<std::string, std::less<>>{"orvane", package_name});
+    auto logger =
+        std::make_unique<DefaultLogger>(std::set<std::string, std::less<>>{"orvane", package_name});
     if (log::set_logger(std::move(logger))) {
         log::set_max_level(log::Level::Debug);
     } else {
@@ -33,7 +33,9 @@ void install_logger(const std::string& package_name) {
     }
 }
 
-std::unique_ptr<Scene> empty_scene() { return std::make_unique<GenericScene<NullScene>>(); }
+std::unique_ptr<Scene> empty_scene() {
+    return std::make_unique<GenericScene<NullScene>>();
+}
 
 } // namespace
 
@@ -153,8 +155,7 @@ void Gameloop::run() {
             ORVANE_PANIC("Audio backend store sync failed: {}", datapack::kind_name(*failed));
 
         dropped_ticks_ += run_tick_phase(
-            accumulator_, tick_duration_,
-            [&] { return think_timer_.running_time(Instant::now()); },
+            accumulator_, tick_duration_, [&] { return think_timer_.running_time(Instant::now()); },
             [&] {
                 control_.input.update_actions();
                 current_scene_->think(control_);
@@ -169,7 +170,8 @@ void Gameloop::run() {
             const float interpolation =
                 interpolation_value(accumulator_, tick_duration_, control_.interpolate);
             if (auto synced = renderer.sync_sheet_store(control_.resources.sheets); !synced)
-                ORVANE_PANIC("GPU sheet store sync failed: {}", datapack::kind_name(synced.error()));
+                ORVANE_PANIC("GPU sheet store sync failed: {}",
+                             datapack::kind_name(synced.error()));
             if (auto synced = renderer.sync_shader_store(control_.resources.shaders); !synced)
                 ORVANE_PANIC("GPU shader store sync failed: {}",
                              datapack::kind_name(synced.error()));
@@ -186,8 +188,9 @@ void Gameloop::run() {
                                  last_present_, previous_time_, current_time_,
                                  [] { return Instant::now(); });
         } else {
-            wait_for_next_tick(accumulator_, tick_duration_, previous_time_, current_time_,
-                               [] { return Instant::now(); }, [] { sleep_one_millisecond(); });
+            wait_for_next_tick(
+                accumulator_, tick_duration_, previous_time_, current_time_,
+                [] { return Instant::now(); }, [] { sleep_one_millisecond(); });
         }
         wait_timer_.finish(Instant::now());
 
@@ -224,7 +227,8 @@ void Gameloop::switch_scene() {
     std::swap(current_scene_, control_.next_scene);
     control_.next_scene = empty_scene(); // releases the old current scene
     current_scene_->start(control_);
-    while (accumulator_ > tick_duration_) accumulator_ -= tick_duration_;
+    while (accumulator_ > tick_duration_)
+        accumulator_ -= tick_duration_;
     for (StageTimer* timer : {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_})
         timer->clear_window();
     dropped_ticks_ = 0;

@@ -12,6 +12,8 @@ std::shared_ptr<SdlContext> SdlContext::start(std::string& error) {
     return std::shared_ptr<SdlContext>(new SdlContext());
 }
 
-SdlContext::~SdlContext() { SDL_Quit(); }
+SdlContext::~SdlContext() {
+    SDL_Quit();
+}
 
 } // namespace orvane

@@ -1,0 +1,535 @@
+// The game loop for real: the probe game (tests/programs/gameloop_probe.cpp)
+// runs in a child process on the display when there is one (SDL's off-screen
+// driver otherwise) with OpenAL's silent output, and the tests read its log.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <orvane/command_line.hpp>
+
+#include "child_process.hpp"
+
+namespace {
+
+struct ProbeRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines;
+
+    // Index of the first line equal to `line` at or after `from`, or npos.
+    std::size_t find(const std::string& line, std::size_t from = 0) const {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line) return i;
+        return std::string::npos;
+    }
+    std::size_t count(const std::string& line) const {
+        std::size_t n = 0;
+        for (const std::string& l : lines)
+            n += l == line;
+        return n;
+    }
+    // The lines matching `pattern`, with their captures.
+    std::vector<std::smatch> matches(const std::regex& pattern) const {
+        std::vector<std::smatch> out;
+        for (const std::string& l : lines) {
+            std::smatch m;
+            if (std::regex_match(l, m, pattern)) out.push_back(m);
+        }
+        return out;
+    }
+};
+
+struct ProbeOptions {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> set_env;
+    bool without_display = false;
+};
+
+// Runs the probe with the arguments; a child that hangs is killed after a
+// minute by its alarm.
+ProbeRun run_probe(const ProbeOptions& options) {
+    const auto result = test_support::run_in_child(
+        [&] {
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            for (const auto& [name, value] : options.set_env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            if (options.without_display) ::unsetenv("DISPLAY");
+            std::vector<const char*> argv{ORVANE_GAMELOOP_PROBE};
+            for (const std::string& arg : options.args)
+                argv.push_back(arg.c_str());
+            argv.push_back(nullptr);
+            ::alarm(60);
+            ::execv(argv[0], const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        },
+        {});
+    ProbeRun run{result.exit_code, result.out, result.err, {}};
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);)
+        run.lines.push_back(line);
+    return run;
+}
+
+ProbeRun run_probe(std::vector<std::string> args) {
+    return run_probe({std::move(args), {}, false});
+}
+
+std::string info(const std::string& target, const std::string& message) {
+    return "[ INFO  " + target + " ] " + message;
+}
+std::string probe(const std::string& message) {
+    return info("probe", message);
+}
+std::string gameloop(const std::string& message) {
+    return info("orvane::gameloop", message);
+}
+
+// Expects the empty lines of a banner around its text line at `at`.
+void expect_banner_at(const ProbeRun& run, std::size_t at) {
+    ASSERT_LT(at, run.lines.size());
+    ASSERT_GE(at, 1u);
+    ASSERT_LT(at + 1, run.lines.size());
+    EXPECT_EQ(run.lines[at - 1], gameloop(""));
+    EXPECT_EQ(run.lines[at + 1], gameloop(""));
+}
+
+struct Summary {
+    unsigned long ticks = 0;
+    unsigned long draws = 0;
+    unsigned long first_draw_after = 0;
+    double interp_min = 0;
+    double interp_max = 0;
+    double tick_rate = 0;
+    double draw_rate = 0;
+};
+
+Summary summary_of(const ProbeRun& run, const std::string& scene) {
+    const std::regex pattern(
+        "\\[ INFO  probe \\] " + scene +
+        " summary ticks (\\d+) draws (\\d+) first_draw_after (\\d+) "
+        "interp_min (\\S+) interp_max (\\S+) tick_rate (\\S+) draw_rate (\\S+)");
+    const auto found = run.matches(pattern);
+    EXPECT_EQ(found.size(), 1u) << run.out;
+    if (found.empty()) return {};
+    const std::smatch& m = found[0];
+    return {std::stoul(m[1]), std::stoul(m[2]), std::stoul(m[3]), std::stod(m[4]),
+            std::stod(m[5]),  std::stod(m[6]),  std::stod(m[7])};
+}
+
+const std::regex kStatistics(
+    "\\[ DEBUG orvane::gameloop \\] (\\d+) ent (\\d+) com  \\|  (\\d+) / (\\d+) FPS  \\|  avg ms  "
+    "think \\d+\\.\\d\\d  draw \\d+\\.\\d\\d  present \\d+\\.\\d\\d  wait \\d+\\.\\d\\d");
+
+bool have_program(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X server of the test's own, so that no other test's window can take the
+// keyboard focus while keys are sent. Xvfb picks a free display number.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The server writes its display number and a newline once it is ready.
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+TEST(GameloopRun, StartsUpAndEndsInOrder) {
+    const ProbeRun run = run_probe({"startup"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::vector<std::string> start{
+        gameloop(""),
+        gameloop("-------- \xF0\x9F\x90\xB6 ORVANE Game Engine \xF0\x9F\x90\xB6 --------"),
+        gameloop(""),
+    };
+    ASSERT_GE(run.lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 3), start);
+    EXPECT_TRUE(std::regex_match(run.lines[3], std::regex("\\[ INFO  orvane::gameloop \\] "
+                                                          "Starting SDL version 2\\.\\d+\\.\\d+")))
+        << run.lines[3];
+    const std::size_t trying =
+        run.find(info("orvane::renderer", "Trying renderer backend \"opengl\"..."));
+    const std::size_t using_ =
+        run.find(info("orvane::renderer", "Using renderer backend \"opengl\""));
+    const std::size_t constructed = run.find(gameloop("Gameloop constructed"));
+    const std::size_t started = run.find(gameloop("------------ START GAMELOOP ------------"));
+    const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
+    const std::size_t returned = run.find(probe("run returned"));
+    EXPECT_LT(trying, using_);
+    EXPECT_LT(using_, constructed);
+    EXPECT_LT(constructed, started);
+    EXPECT_LT(started, ended);
+    EXPECT_LT(ended, returned);
+    EXPECT_NE(returned, std::string::npos) << run.out;
+    expect_banner_at(run, started);
+    expect_banner_at(run, ended);
+    // A quit requested before the loop begins ends it at once: no scene switch,
+    // and the empty scene is never started.
+    EXPECT_EQ(run.find(gameloop("-------------- NEW SCENE ---------------")), std::string::npos);
+    EXPECT_EQ(run.out.find("No scene loaded in gameloop!"), std::string::npos);
+    EXPECT_NE(run.find(probe("window size 960x528 fullscreen_desktop false title 'Orvane Probe'")),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(GameloopRun, WindowStartModeFromTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* window;
+    };
+    const std::vector<Case> cases{
+        {{"startup", "--fullscreen"}, "fullscreen_desktop true"},
+        {{"startup", "-f", "-w"}, "size 960x528 fullscreen_desktop false"},
+        {{"startup"}, "size 960x528 fullscreen_desktop false"},
+        {{"startup", "--kiosk"}, "fullscreen_desktop true"},
+        {{"startup", "--kiosk", "--window"}, "fullscreen_desktop true"},
+        {{"startup", "level-free-argument"}, "size 960x528 fullscreen_desktop false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProbeRun run = run_probe(c.args);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_NE(run.out.find(std::string("[ INFO  probe ] window size ")), std::string::npos);
+        EXPECT_NE(run.out.find(c.window), std::string::npos) << run.out;
+    }
+}
+
+TEST(GameloopRun, TitleWithNulIsRefusedWithAWarning) {
+    const ProbeRun run = run_probe({"nul_title"});
+    EXPECT_EQ(run.exit_code, 0);
+    const auto warned =
+        run.matches(std::regex("\\[ WARN  orvane::renderer \\] Window title error: .*position 6"));
+    EXPECT_EQ(warned.size(), 1u) << run.out;
+    EXPECT_NE(run.out.find("title ''"), std::string::npos) << run.out;
+    EXPECT_NE(run.find(gameloop("Gameloop constructed")), std::string::npos);
+}
+
+TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
+    const ProbeRun run = run_probe({"switch"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::string new_scene = gameloop("-------------- NEW SCENE ---------------");
+    EXPECT_EQ(run.count(new_scene), 2u);
+
+    // First switch: the empty scene to A, at the end of the first iteration.
+    const std::size_t first_switch = run.find(new_scene);
+    const std::size_t a_init = run.find(probe("A init"));
+    const std::size_t a_start = run.find(probe("A start"));
+    const std::size_t a_tick = run.find(probe("A tick 1"));
+    const std::size_t a_draw = run.find(probe("A first draw after tick 1"));
+    const std::size_t a_end = run.find(probe("A end"));
+    // Second switch: A ended before the banner, then B starts.
+    const std::size_t second_switch = run.find(new_scene, first_switch + 1);
+    const std::size_t b_init = run.find(probe("B init"));
+    const std::size_t b_start = run.find(probe("B start"));
+    const std::size_t b_tick = run.find(probe("B tick 1"));
+    const std::size_t b_world = run.find(probe("B sees world 42"));
+    const std::size_t b_draw = run.find(probe("B first draw after tick 1"));
+    const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
+    const std::size_t b_end = run.find(probe("B end"));
+    const std::vector<std::size_t> order{first_switch, a_init,        a_start, a_tick,  a_draw,
+                                         a_end,        second_switch, b_init,  b_start, b_tick,
+                                         b_world,      b_draw,        ended,   b_end};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_NE(order[i], std::string::npos) << "step " << i << "\n" << run.out;
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]) << "step " << i << "\n" << run.out;
+        }
+    }
+    expect_banner_at(run, first_switch);
+    expect_banner_at(run, second_switch);
+    // The scene replaced in the next-scene slot was never started.
+    EXPECT_EQ(run.out.find("X init"), std::string::npos);
+    EXPECT_EQ(run.out.find("No scene loaded in gameloop!"), std::string::npos);
+
+    // A asked for the switch on tick 30; the rest of that iteration still ran
+    // with A. B quit on tick 200.
+    const Summary a = summary_of(run, "A");
+    const Summary b = summary_of(run, "B");
+    EXPECT_GE(a.ticks, 30u);
+    EXPECT_LE(a.ticks, 31u);
+    EXPECT_EQ(b.ticks, 200u);
+    // Frames only after a scene's first tick; one frame per tick without
+    // interpolation, drawn with the value 0.
+    EXPECT_EQ(a.first_draw_after, 1u);
+    EXPECT_EQ(b.first_draw_after, 1u);
+    EXPECT_EQ(a.interp_min, 0.0);
+    EXPECT_EQ(a.interp_max, 0.0);
+    EXPECT_EQ(b.interp_min, 0.0);
+    EXPECT_EQ(b.interp_max, 0.0);
+    // A busy machine can make an iteration run two ticks and draw once.
+    EXPECT_LE(b.draws, b.ticks + 1);
+    EXPECT_GE(b.draws, b.ticks * 85 / 100);
+    EXPECT_NEAR(b.tick_rate, 60.0, 2.0);
+
+    // B runs about 3.3 s: a statistics line for each full second, showing its
+    // three entities with their one component each, 60 frames and 60 ticks.
+    const auto stats = run.matches(kStatistics);
+    ASSERT_GE(stats.size(), 3u) << run.out;
+    EXPECT_LE(stats.size(), 4u) << run.out;
+    for (const std::smatch& m : stats) {
+        EXPECT_EQ(m[1], "3");
+        EXPECT_EQ(m[2], "3");
+        EXPECT_LE(std::stoi(m[3]), 62) << m[0];
+        EXPECT_GE(std::stoi(m[3]), 50) << m[0];
+        EXPECT_NEAR(std::stoi(m[4]), 60, 2) << m[0];
+    }
+    EXPECT_EQ(run.out.find("Too much CPU work"), std::string::npos) << run.out;
+}
+
+TEST(GameloopRun, InterpolationDrawsUpToTheFrameLimit) {
+    struct Case {
+        std::vector<std::string> args;
+        double min_draw_rate;
+        double max_draw_rate;
+    };
+    const std::vector<Case> cases{
+        // Well above the logic rate, never above the limit (a busy machine
+        // may not reach it).
+        {{"interpolate", "--interpolate", "120"}, 66.0, 122.0},
+        {{"interpolate", "--interpolate=90"}, 66.0, 92.0},
+        // No limit: as fast as the renderer goes.
+        {{"interpolate", "--interpolate", "0"}, 66.0, 1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProbeRun run = run_probe(c.args);
+        ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+        const Summary s = summary_of(run, "A");
+        EXPECT_EQ(s.ticks, 180u);
+        EXPECT_NEAR(s.tick_rate, 60.0, 2.0);
+        EXPECT_GE(s.draw_rate, c.min_draw_rate);
+        EXPECT_LE(s.draw_rate, c.max_draw_rate);
+        // Values between -1 and 0, spread over the tick.
+        EXPECT_GE(s.interp_min, -1.0);
+        EXPECT_LE(s.interp_max, 0.0);
+        EXPECT_LT(s.interp_min, -0.6);
+        EXPECT_GT(s.interp_max, -0.4);
+        EXPECT_EQ(s.first_draw_after, 1u);
+    }
+    // no-interpolate wins over interpolate.
+    const ProbeRun locked = run_probe({"interpolate", "--interpolate", "144", "--no-interpolate"});
+    const Summary s = summary_of(locked, "A");
+    EXPECT_EQ(s.interp_min, 0.0);
+    EXPECT_EQ(s.interp_max, 0.0);
+    EXPECT_LE(s.draw_rate, 62.0);
+}
+
+TEST(GameloopRun, SlowTicksAreDroppedWithAWarning) {
+    const ProbeRun run = run_probe({"slow"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const Summary s = summary_of(run, "A");
+    EXPECT_EQ(s.ticks, 100u);
+    // Each tick takes 25 ms and runs alone in its iteration; the rest drop.
+    EXPECT_LT(s.tick_rate, 41.0);
+    std::size_t warnings = 0;
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+        if (run.lines[i] != "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!")
+            continue;
+        ++warnings;
+        ASSERT_GT(i, 0u);
+        EXPECT_TRUE(std::regex_match(run.lines[i - 1], kStatistics)) << run.lines[i - 1];
+    }
+    EXPECT_GE(warnings, 2u) << run.out;
+}
+
+TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {
+    const ProbeRun normal = run_probe({"quit_event"});
+    ASSERT_EQ(normal.exit_code, 0) << normal.out << normal.err;
+    // Ended in the events of the next iteration, before its ticks.
+    EXPECT_GE(summary_of(normal, "A").ticks, 10u);
+    EXPECT_LE(summary_of(normal, "A").ticks, 11u);
+    EXPECT_LT(normal.find(gameloop("------------- END GAMELOOP -------------")),
+              normal.find(probe("A end")));
+
+    const ProbeRun kiosk = run_probe({"quit_event", "--kiosk"});
+    ASSERT_EQ(kiosk.exit_code, 0) << kiosk.out << kiosk.err;
+    // The quit request of tick 40 ends it (a second tick may share that
+    // iteration).
+    EXPECT_GE(summary_of(kiosk, "A").ticks, 40u);
+    EXPECT_LE(summary_of(kiosk, "A").ticks, 41u);
+}
+
+TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {
+    // Stick moves away from the centre reach a window without keyboard focus
+    // only with this hint, and tests in parallel share the display.
+    const ProbeRun run =
+        run_probe({{"controller"}, {{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}}, false});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::vector<std::string> expected{
+        probe("virtual attached as device 0"),
+        gameloop("Attached controller 0: Virtual Controller"),
+        probe("open controllers 1"),
+        probe("button a held true"),
+        probe("stick -32768 left true 1.000000 right false 0.000000"),
+        probe("stick -19660 left false 0.599976 right false 0.000000"),
+        probe("stick -19661 left true 0.600006 right false 0.000000"),
+        probe("stick 19660 left false 0.000000 right false 0.599994"),
+        probe("stick 19661 left false 0.000000 right true 0.600024"),
+        probe("stick 32767 left false 0.000000 right true 1.000000"),
+        probe("stick 0 left false 0.000000 right false 0.000000"),
+        probe("button a held false"),
+        probe("virtual detached"),
+        gameloop("Detached controller 0: Virtual Controller"),
+        probe("open controllers 0"),
+        // Plugged in again: opened again, under its new instance id.
+        probe("virtual attached as device 0"),
+        gameloop("Attached controller 0: Virtual Controller"),
+        probe("virtual detached"),
+        gameloop("Detached controller 1: Virtual Controller"),
+        probe("open controllers 0"),
+    };
+    std::vector<std::string> seen;
+    for (const std::string& line : run.lines)
+        if ((line.starts_with("[ INFO  probe ] ") && !line.starts_with("[ INFO  probe ] A ") &&
+             !line.starts_with("[ INFO  probe ] window") && line != probe("run returned")) ||
+            line.find("controller") != std::string::npos)
+            seen.push_back(line);
+    EXPECT_EQ(seen, expected) << run.out;
+}
+
+TEST(GameloopRun, KeysAndAltReturnThroughTheWindowSystem) {
+    if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", display.name()}};
+
+    const ProbeRun run = run_probe({{"keys"}, env, false});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ASSERT_NE(run.find(probe("xdotool exited 0")), std::string::npos) << run.out;
+    const std::regex action("\\[ INFO  probe \\] action (\\w+) (held|released) at tick (\\d+) "
+                            "pressed (true|false) frames (\\d+)");
+    const std::regex window("\\[ INFO  probe \\] window size (\\d+)x(\\d+) fullscreen_desktop "
+                            "(true|false) title 'Orvane Probe' at tick (\\d+)");
+    std::vector<std::string> events;
+    for (const std::string& line : run.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, action)) {
+            events.push_back(m[1].str() + " " + m[2].str());
+            // Pressed exactly at the tick the action becomes held.
+            EXPECT_EQ(m[4] == "true", m[2] == "held") << line;
+            EXPECT_EQ(m[5], "1") << line;
+        } else if (std::regex_match(line, m, window)) {
+            events.push_back("fullscreen " + m[3].str());
+        }
+    }
+    // Alt+Return toggles and is not passed on; held long enough, its repeats
+    // reach the input as "return".
+    const std::vector<std::string> expected{
+        "a held",          "a released",  "fullscreen true", "fullscreen false",
+        "fullscreen true", "return held", "return released",
+    };
+    EXPECT_EQ(events, expected) << run.out;
+
+    const ProbeRun kiosk = run_probe({{"keys", "--kiosk"}, env, false});
+    ASSERT_EQ(kiosk.exit_code, 0) << kiosk.out << kiosk.err;
+    events.clear();
+    for (const std::string& line : kiosk.lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, action)) events.push_back(m[1].str() + " " + m[2].str());
+        if (std::regex_match(line, m, window)) events.push_back("fullscreen " + m[3].str());
+    }
+    // In kiosk mode the window stays fullscreen and Alt+Return is an ordinary
+    // Return.
+    const std::vector<std::string> kiosk_expected{
+        "fullscreen true", "a held",          "a released",  "return held",     "return released",
+        "return held",     "return released", "return held", "return released",
+    };
+    EXPECT_EQ(events, kiosk_expected) << kiosk.out;
+}
+
+TEST(GameloopStartup, HelpShowsOnlyTheUsageAndExitsWithOne) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"},
+          std::vector<std::string>{"--kiosk", "--help", "-f"}}) {
+        ProbeOptions options{args, {}, true};
+        const ProbeRun run = run_probe(options);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, orvane::command_line_usage("Commandline Parameters Help") +
+                               "\n(Messagebox could not be displayed)\n");
+    }
+}
+
+TEST(GameloopStartup, ParseErrorsShowTheErrorAndUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const std::vector<Case> cases{
+        {{"--interpolate"}, "Argument to option 'interpolate' missing"},
+        {{"--kiosk", "--kiosk"}, "Option 'kiosk' given more than once"},
+        {{"-x"}, "Unrecognized option: 'x'"},
+        {{"--kiosk=1"}, "Option 'kiosk' does not take an argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ProbeRun run = run_probe({c.args, {}, true});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, std::string(c.error) + "\n" +
+                               orvane::command_line_usage(
+                                   "Command parsing failed. Run without options to use defaults.") +
+                               "\n(Messagebox could not be displayed)\n");
+    }
+}
+
+TEST(GameloopStartup, VideoFailureIsFatal) {
+    const ProbeRun run = run_probe({{"startup"}, {{"SDL_VIDEODRIVER", "x11"}}, true});
+    EXPECT_EQ(run.exit_code, 1);
+    const std::regex report("A panic error occurred on .*: ");
+    const std::size_t at = run.out.find("\nStartup failed: SDL Video subsystem: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    // SDL's own text follows.
+    EXPECT_NE(run.out.substr(at).find("x11 not available"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("A panic error occurred on "), std::string::npos);
+    EXPECT_NE(run.out.find("(Messagebox could not be displayed)"), std::string::npos);
+    EXPECT_EQ(run.out.find("Gameloop constructed"), std::string::npos);
+}
+
+} // namespace
