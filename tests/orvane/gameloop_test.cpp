@@ -532,4 +532,11 @@ TEST(GameloopStartup, VideoFailureIsFatal) {
     EXPECT_EQ(run.out.find("Gameloop constructed"), std::string::npos);
 }
 
+TEST(GameloopStartup, AudioFailureIsFatal) {
+    const ProbeRun run = run_probe({{"startup"}, {{"ALSOFT_DRIVERS", "nonexistent"}}, true});
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_NE(run.out.find("\nStartup failed: OpenAL failed: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Gameloop constructed"), std::string::npos);
+}
+
 } // namespace

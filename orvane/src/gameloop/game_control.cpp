@@ -7,10 +7,7 @@
 #include <orvane/generic_scene.hpp>
 #include <orvane/null_renderer.hpp>
 #include <orvane/null_sound_player.hpp>
-#if __has_include(<orvane/openal_sound_player.hpp>)
 #include <orvane/openal_sound_player.hpp>
-#define ORVANE_HAVE_OPENAL 1
-#endif
 #include <orvane/opengl_renderer.hpp>
 #include <orvane_core/log.hpp>
 
@@ -83,14 +80,10 @@ create_game_control(const GameInfo& info, std::shared_ptr<SdlContext> sdl,
         if (!controller_subsystem)
             return fail(StartupError::sdl(SdlSubsystem::GameController, error));
 
-#ifdef ORVANE_HAVE_OPENAL
         auto player = OpenAlSoundPlayer::create(resources);
         if (auto* audio_error = std::get_if<AudioError>(&player))
             return fail(StartupError{std::move(*audio_error)});
         sound_player = std::move(std::get<std::unique_ptr<OpenAlSoundPlayer>>(player));
-#else
-        sound_player = std::make_unique<NullSoundPlayer>();
-#endif
 
         config.emplace(RendererConfig{
             .video = std::move(video),
