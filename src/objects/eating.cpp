@@ -4,7 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include <orvane/game_control.hpp>
+#include <orvane/scene_control.hpp>
+#include <orvane/sound_player.hpp>
+
 #include "components.hpp"
+#include "game_state.hpp"
+#include "objects/fruit.hpp"
+#include "objects/tiletoken.hpp"
+#include "spawn.hpp"
 
 namespace zandrel::objects::eating {
 
@@ -104,6 +112,74 @@ std::int32_t add_score(std::int32_t score, std::int32_t points) {
     const std::int64_t sum = static_cast<std::int64_t>(score) + points;
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+namespace {
+
+// The cell of a position, with negative coordinates on 0.
+std::uint64_t cell_of(double v) {
+    const double r = std::round(v);
+    return r <= 0.0 ? 0 : static_cast<std::uint64_t>(r);
+}
+
+void play_eat_sounds(const EatScore& eat, GameState& state, orvane::GameControl& game) {
+    orvane::SoundPlayer& sound = *game.sound_player;
+    if (eat.sound == EatSound::Penalty) {
+        sound.play_sound(state.eat_penalty_sound);
+        return;
+    }
+    if (eat.combo >= 2) {
+        const ComboVoice v = combo_voice(eat.combo);
+        orvane::SoundProperties voice;
+        voice.gain = v.gain;
+        voice.pitch = v.pitch;
+        sound.play_sound_with(state.combo_sound, voice);
+    }
+    switch (eat.sound) {
+    case EatSound::Normal: {
+        const DataId variants[3] = {state.eat_1_sound, state.eat_2_sound, state.eat_3_sound};
+        sound.play_sound(variants[state.fx_rng.int32(0, 3)]);
+        break;
+    }
+    case EatSound::OddCherry: sound.play_sound(state.eat_odd_cherry_sound); break;
+    case EatSound::Bonus: sound.play_sound(state.eat_bonus_sound); break;
+    case EatSound::Penalty: break;
+    }
+}
+
+} // namespace
+
+void eat_fruit_at(double x, double y, GameState& state,
+                  const orvane::ComponentStore<fruit::Fruit>& fruits,
+                  const orvane::ComponentStore<tiletoken::TileToken>& tokens,
+                  orvane::SceneControl& control, orvane::GameControl& game) {
+    const std::uint64_t cx = cell_of(x);
+    const std::uint64_t cy = cell_of(y);
+    for (const auto [owner, fruit] : fruits.elements()) {
+        const tiletoken::TileToken* token = tokens.lookup(owner);
+        if (!token || cell_of(token->tile_x) != cx || cell_of(token->tile_y) != cy) continue;
+
+        Chain chain{state.combo, state.last_eaten_kind};
+        const EatScore eat = score_eat(chain, fruit.kind, fruit.age, state.fruit_count);
+        state.combo = chain.combo;
+        state.last_eaten_kind = chain.last_eaten_kind;
+        if (eat.pear_bonus) spawn_object(control, ObjectKind::PearBonusBanner, game, 0.0, 0.0);
+        if (eat.grape_bonus) {
+            game.sound_player->play_sound(state.grape_bonus_sound);
+            spawn_object(control, ObjectKind::GrapeBonusBanner, game, 0.0, 0.0);
+        }
+        play_eat_sounds(eat, state, game);
+
+        const SpawnParam marker[] = {SpawnParam(state.tilemap), SpawnParam(eat.points)};
+        spawn_object(control, ObjectKind::PointMarker, game, token->tile_x, token->tile_y, marker);
+        if (state.fruit_count == 1) {
+            const SpawnParam burst[] = {SpawnParam(state.tilemap)};
+            spawn_object(control, ObjectKind::Burst, game, token->tile_x, token->tile_y, burst);
+        }
+        state.score = add_score(state.score, eat.points);
+        state.round_score = add_score(state.round_score, eat.points);
+        control.remove_entity(owner);
+    }
 }
 
 } // namespace zandrel::objects::eating

@@ -5,6 +5,23 @@
 
 #include <cstdint>
 
+#include <orvane/component_store.hpp>
+
+namespace orvane {
+struct GameControl;
+class SceneControl;
+} // namespace orvane
+
+namespace zandrel::scenetypes::gamescene {
+struct GameState;
+}
+namespace zandrel::objects::fruit {
+struct Fruit;
+}
+namespace zandrel::objects::tiletoken {
+struct TileToken;
+}
+
 namespace zandrel::objects::eating {
 
 // Which eat sound goes with an eat.
@@ -43,5 +60,13 @@ ComboVoice combo_voice(std::int32_t combo);
 // a + b, held within the i32 range, and never below 0: scores do not go
 // negative.
 std::int32_t add_score(std::int32_t score, std::int32_t points);
+
+// Eats every fruit whose token lies on the cell of (x, y): moves the chain on,
+// scores, plays the sounds, shows the points and the bonuses, shows the burst
+// for the last fruit of the field and removes the fruit.
+void eat_fruit_at(double x, double y, scenetypes::gamescene::GameState& state,
+                  const orvane::ComponentStore<fruit::Fruit>& fruits,
+                  const orvane::ComponentStore<tiletoken::TileToken>& tokens,
+                  orvane::SceneControl& control, orvane::GameControl& game);
 
 } // namespace zandrel::objects::eating

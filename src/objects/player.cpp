@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+#include <orvane/game_control.hpp>
+#include <orvane/scene_components.hpp>
+#include <orvane_core/panic.hpp>
+
+#include "game_state.hpp"
+#include "objects/eating.hpp"
+#include "objects/fruit.hpp"
+#include "objects/tilemap.hpp"
 #include "objects/tiletoken.hpp"
 
 namespace zandrel::objects::player {
@@ -138,6 +146,46 @@ bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
     token->tile_velocity_x = vx;
     token->tile_velocity_y = vy;
     return near_centre(x, y, vx, vy);
+}
+
+void PlayerSystem::think(orvane::SceneComponents& components, orvane::SceneControl& control,
+                         orvane::GameControl& game) {
+    auto players = components.store_mut<Player>();
+    auto tokens = components.store_mut<tiletoken::TileToken>();
+    auto actors = components.store_mut<components::Actor>();
+    auto tilemaps = components.store_mut<tilemap::Tilemap>();
+    auto fruits = components.store_mut<fruit::Fruit>();
+    auto states = components.store_mut<GameState>();
+    GameState* state = states->get_singleton_mut();
+    if (!state) ORVANE_PANIC("GameState not created!");
+
+    if (state->phase != RoundPhase::Playing) {
+        // Standing still: nothing may drift between ticks either.
+        for (auto [owner, player] : players->elements_mut()) {
+            if (auto* token = tokens->lookup_mut(owner)) {
+                token->tile_velocity_x = 0.0;
+                token->tile_velocity_y = 0.0;
+            }
+            if (auto* actor = actors->lookup_mut(owner)) actor->speed = 0.0;
+        }
+        return;
+    }
+
+    for (auto [owner, player] : players->elements_mut()) {
+        const DirectionKeys keys{game.input.action_held("left"), game.input.action_held("up"),
+                                 game.input.action_held("right"), game.input.action_held("down")};
+        tiletoken::TileToken* token = tokens->lookup_mut(owner);
+        const tilemap::Tilemap* map = token ? tilemaps->lookup(token->tilemap) : nullptr;
+        const bool can_eat = move_player(player, token, map ? &map->grid : nullptr, keys);
+        if (can_eat && token) {
+            eating::eat_fruit_at(token->tile_x, token->tile_y, *state, *fruits, *tokens, control,
+                                 game);
+        }
+        if (auto* actor = actors->lookup_mut(owner)) {
+            actor->set_animation(direction_name(player.direction));
+            actor->speed = player.moving ? 1.0 : 0.0;
+        }
+    }
 }
 
 } // namespace zandrel::objects::player

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <orvane/systems.hpp>
+
 #include "components.hpp"
 #include "util/grid.hpp"
 
@@ -44,5 +46,14 @@ const char* direction_name(std::uint8_t direction);
 // the player to eat what is there.
 bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
                  const DirectionKeys& keys);
+
+// Moves the players from the direction actions while the layout is played,
+// eats what they reach and keeps their walk animation in step; in every other
+// phase they stand still.
+class PlayerSystem final : public orvane::ThinkerSystem {
+public:
+    void think(orvane::SceneComponents& components, orvane::SceneControl& control,
+               orvane::GameControl& game) override;
+};
 
 } // namespace zandrel::objects::player
