@@ -109,10 +109,8 @@ Entity spawn_object(orvane::SceneControl& control, ObjectKind kind, orvane::Game
     case ObjectKind::TimeBonusBanner:
         return spawn_banner(control, 240.0, 100.0,
                             fmt::format("time bonus {:.1f}s", SpawnParam::float_at(params, 0)), 0);
-    case ObjectKind::GrapeBonusBanner:
-        return spawn_banner(control, 240.0, 132.0, "grape bonus", 0);
-    case ObjectKind::PearBonusBanner:
-        return spawn_banner(control, 240.0, 132.0, "pear bonus", 30);
+    case ObjectKind::GrapeBonusBanner: return spawn_banner(control, 240.0, 132.0, "grape bonus", 0);
+    case ObjectKind::PearBonusBanner: return spawn_banner(control, 240.0, 132.0, "pear bonus", 30);
     case ObjectKind::WorldBanner:
         return spawn_banner(control, 240.0, 100.0,
                             fmt::format("world {}", SpawnParam::int_at(params, 0)), 0);

@@ -17,7 +17,8 @@ void ActorSystem::think(orvane::SceneComponents& components, orvane::SceneContro
                         orvane::GameControl&) {
     auto actors = components.store_mut<Actor>();
     auto sprites = components.store_mut<Sprite>();
-    for (auto [owner, actor] : actors->elements_mut()) actor.step(sprites->lookup_mut(owner));
+    for (auto [owner, actor] : actors->elements_mut())
+        actor.step(sprites->lookup_mut(owner));
 }
 
 namespace {
@@ -63,7 +64,8 @@ void CameraSystem::think(orvane::SceneComponents& components, orvane::SceneContr
         c.last_y = c.y;
     };
     step(*cameras->get_singleton_mut());
-    for (auto [owner, camera] : cameras->elements_mut()) step(camera);
+    for (auto [owner, camera] : cameras->elements_mut())
+        step(camera);
     first_tick_ = false;
 }
 

@@ -38,8 +38,8 @@ EatScore score_eat(Chain& chain, std::uint8_t kind, std::int32_t age, std::uint6
     std::int32_t bonus = 0;
     if (chains_with(kind, chain.last_eaten_kind)) {
         // The kind that started the chain stays its kind.
-        chain.combo = chain.combo == std::numeric_limits<std::int32_t>::max() ? chain.combo
-                                                                               : chain.combo + 1;
+        chain.combo =
+            chain.combo == std::numeric_limits<std::int32_t>::max() ? chain.combo : chain.combo + 1;
     } else {
         if (chain.last_eaten_kind == fruit_kind::pear && chain.combo == pear_bonus_chain) {
             eat.pear_bonus = true;

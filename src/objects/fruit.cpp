@@ -39,8 +39,10 @@ void FruitSystem::think(orvane::SceneComponents& components, orvane::SceneContro
         if (fruit.age <= age_limit) fruit.age += 1;
         components::Actor* actor = actors->lookup_mut(owner);
         if (actor && fruit.kind == fruit_kind::banana) {
-            if (fruit.age == eating::banana_overripe_age) actor->set_animation("overripe");
-            else if (fruit.age == eating::banana_ripe_age) actor->set_animation("banana");
+            if (fruit.age == eating::banana_overripe_age)
+                actor->set_animation("overripe");
+            else if (fruit.age == eating::banana_ripe_age)
+                actor->set_animation("banana");
         }
     }
 }

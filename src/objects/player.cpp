@@ -23,7 +23,9 @@ struct Step {
 
 constexpr Step steps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 
-bool horizontal(std::uint8_t d) { return d == direction::left || d == direction::right; }
+bool horizontal(std::uint8_t d) {
+    return d == direction::left || d == direction::right;
+}
 
 // Cells outside the grid are never walls: the player wraps through them.
 bool is_wall(const Grid& grid, double x, double y) {
@@ -67,8 +69,8 @@ bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
     const int held = keys.left + keys.up + keys.right + keys.down;
     std::uint8_t request = buffered;
     if (held == 1) {
-        request = keys.left  ? direction::left
-                  : keys.up  ? direction::up
+        request = keys.left    ? direction::left
+                  : keys.up    ? direction::up
                   : keys.right ? direction::right
                                : direction::down;
     }
@@ -100,8 +102,7 @@ bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
             player.moving = true;
         }
     }
-    if (request != direction::none &&
-        (refused || (request == player.direction && player.moving))) {
+    if (request != direction::none && (refused || (request == player.direction && player.moving))) {
         // A request that is already the buffered one keeps its timer.
         if (buffered == direction::none || buffered != request) {
             player.buffered_direction = request;
@@ -115,10 +116,14 @@ bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
         vy = player.speed * s.dy;
         x += vx;
         y += vy;
-        if (x < 0.0) x = 20.0;
-        else if (x > 20.0) x = 0.0;
-        if (y < 0.0) y = 11.0;
-        else if (y > 11.0) y = 0.0;
+        if (x < 0.0)
+            x = 20.0;
+        else if (x > 20.0)
+            x = 0.0;
+        if (y < 0.0)
+            y = 11.0;
+        else if (y > 11.0)
+            y = 0.0;
 
         // Just past a centre, a wall in the next cell stops the player back on
         // that centre.

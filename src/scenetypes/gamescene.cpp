@@ -59,10 +59,9 @@ std::shared_ptr<const AnimationSet> fruit_animation_set(DataId sheet) {
         int column;
     };
     // Kinds 0 to 7 are animations 0 to 7; a banana starts unripe.
-    const Picture pictures[] = {{"raspberry", 0}, {"cherry", 1}, {"lemon", 2},
-                                {"unripe", 8},    {"pear", 4},   {"apple", 5},
-                                {"blueberry", 6}, {"grapes", 7}, {"banana", 3},
-                                {"overripe", 9}};
+    const Picture pictures[] = {{"raspberry", 0}, {"cherry", 1},  {"lemon", 2},     {"unripe", 8},
+                                {"pear", 4},      {"apple", 5},   {"blueberry", 6}, {"grapes", 7},
+                                {"banana", 3},    {"overripe", 9}};
     auto set = std::make_shared<AnimationSet>();
     for (const Picture& p : pictures) {
         AnimationFrame f;

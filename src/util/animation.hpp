@@ -22,11 +22,11 @@ struct AnimationFrame {
     DataId sheet = 0;
     float width = 0.0f; // pixels; a negative width mirrors the picture
     float height = 0.0f;
-    float angle = 0.0f;                              // radians
-    std::array<float, 4> texture_rect{};             // x, y, w, h as fractions of the sheet
-    float origin_x = 0.5f;                           // anchor, as a fraction of the size
+    float angle = 0.0f;                  // radians
+    std::array<float, 4> texture_rect{}; // x, y, w, h as fractions of the sheet
+    float origin_x = 0.5f;               // anchor, as a fraction of the size
     float origin_y = 0.5f;
-    std::optional<float> depth;                      // when set, the sprite takes this depth
+    std::optional<float> depth; // when set, the sprite takes this depth
 };
 
 struct Animation {

@@ -25,8 +25,8 @@ struct Font {
     std::unordered_map<char32_t, float> width_factors; // own advance, in glyph widths
     std::uint32_t columns = 1;
     std::uint32_t rows = 1;
-    float glyph_width = 0.0f;  // pixels
-    float glyph_height = 0.0f; // pixels
+    float glyph_width = 0.0f;    // pixels
+    float glyph_height = 0.0f;   // pixels
     float letter_spacing = 1.0f; // advance of other characters, in glyph widths
     float line_spacing = 1.0f;   // distance between lines, in glyph heights
 

@@ -45,7 +45,8 @@ public:
     // The sounds played, in order.
     std::vector<datapack::DataId> sounds() const {
         std::vector<datapack::DataId> ids;
-        for (const Play& p : plays) ids.push_back(p.sound);
+        for (const Play& p : plays)
+            ids.push_back(p.sound);
         return ids;
     }
 };

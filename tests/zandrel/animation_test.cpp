@@ -80,7 +80,8 @@ TEST_F(ActorFixture, LoopingFramesLastTheirDurations) {
 TEST_F(ActorFixture, SpriteShowsTheFrameOfTheStep) {
     actor.step(&sprite);
     EXPECT_FLOAT_EQ(sprite.texture_rect[0], 0.0f);
-    for (int i = 0; i < 4; ++i) actor.step(&sprite);
+    for (int i = 0; i < 4; ++i)
+        actor.step(&sprite);
     EXPECT_EQ(actor.frame, 1u);
     EXPECT_FLOAT_EQ(sprite.texture_rect[0], 0.125f);
     EXPECT_EQ(sprite.sheet, 7u);

@@ -35,7 +35,9 @@ TEST(Font, ACharacterListedTwiceKeepsItsLaterNumber) {
 }
 
 TEST(Font, CharactersCountAsUnicodeScalarValues) {
-    const Font f = Font::make("a\xc3\xa9" "b", 1, 8, 8, 0, 8.0f, 8.0f); // "aéb"
+    const Font f = Font::make("a\xc3\xa9"
+                              "b",
+                              1, 8, 8, 0, 8.0f, 8.0f); // "aéb"
     EXPECT_EQ(f.glyphs.at(U'\u00e9'), 1u);
     EXPECT_EQ(f.glyphs.at(U'b'), 2u);
 }
@@ -69,9 +71,13 @@ TEST(Font, ZeroColumnsIsFatal) {
 
 TEST(Utf8, MalformedBytesReadAsReplacementCharacters) {
     std::u32string out;
-    zandrel::decode_utf8("a\xe2\x82\xac" "b", out); // a€b
+    zandrel::decode_utf8("a\xe2\x82\xac"
+                         "b",
+                         out); // a€b
     EXPECT_EQ(out, U"a\u20acb");
-    zandrel::decode_utf8("\xff" "a\xc3", out); // stray byte, truncated sequence
+    zandrel::decode_utf8("\xff"
+                         "a\xc3",
+                         out); // stray byte, truncated sequence
     EXPECT_EQ(out, U"\ufffda\ufffd");
     zandrel::decode_utf8("\xc0\xaf", out); // overlong '/'
     EXPECT_EQ(out, U"\ufffd\ufffd");
@@ -110,7 +116,8 @@ struct DrawTextFixture : ::testing::Test {
         style.centred = centred;
         zandrel::draw_text(font, text, control, m, style);
         std::vector<std::pair<float, float>> corners;
-        for (const auto& s : recorder->sprites) corners.push_back(RecordingRenderer::corner(s, 0, 0));
+        for (const auto& s : recorder->sprites)
+            corners.push_back(RecordingRenderer::corner(s, 0, 0));
         return corners;
     }
 };

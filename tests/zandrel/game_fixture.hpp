@@ -25,7 +25,8 @@ namespace zandrel::testing {
 // game's data folder (tests run in the source tree).
 inline std::unique_ptr<orvane::GameControl> make_game(bool with_data = true) {
     auto sources = orvane::datapack::PackageSourceList::create();
-    if (with_data) sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>("data"));
+    if (with_data)
+        sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>("data"));
     auto game = std::unique_ptr<orvane::GameControl>(new orvane::GameControl{
         .globals = {},
         .resources = {orvane::datapack::DataStore<orvane::datapack::Sheet>(sources),
@@ -70,18 +71,15 @@ struct GameSceneFixture : ::testing::Test {
     }
 
     // A copy of the entity's component, or nothing.
-    template <typename T>
-    std::optional<T> get(Entity e) {
+    template <typename T> std::optional<T> get(Entity e) {
         auto store = components().store<T>();
         const T* c = store->lookup(e);
         return c ? std::optional<T>(*c) : std::nullopt;
     }
-    template <typename T>
-    std::size_t count() {
+    template <typename T> std::size_t count() {
         return components().store_mut<T>()->element_count();
     }
-    template <typename T, typename F>
-    void change(Entity e, F f) {
+    template <typename T, typename F> void change(Entity e, F f) {
         auto store = components().store_mut<T>();
         T* c = store->lookup_mut(e);
         ASSERT_NE(c, nullptr);

@@ -42,7 +42,8 @@ struct ObjectSystems : zandrel::testing::GameSceneFixture {
     }
     std::vector<Entity> sprite_order() {
         std::vector<Entity> order;
-        for (auto [owner, sprite] : components().store<Sprite>()->elements()) order.push_back(owner);
+        for (auto [owner, sprite] : components().store<Sprite>()->elements())
+            order.push_back(owner);
         return order;
     }
 };
@@ -102,7 +103,8 @@ TEST_F(ObjectSystems, SpritesSortStablyByDepth) {
     const Entity middle = add_sprite(5.0f);
     const Entity c = add_sprite(0.0f);
     SpriteSortSystem sort;
-    for (int i = 0; i < 3; ++i) think(sort);
+    for (int i = 0; i < 3; ++i)
+        think(sort);
     EXPECT_EQ(sprite_order(), (std::vector<Entity>{a, b, c, middle, deep}));
     // The index follows the moved elements.
     EXPECT_EQ(get<Sprite>(deep)->depth, 10.0f);

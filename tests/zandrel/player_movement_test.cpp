@@ -24,7 +24,7 @@ const std::array<const char*, 12> field_rows_text = {
     "#.#####.....#######.#", // 2
     "#...................#", // 3
     "##########.##########", // 4
-    "....................."  , // 5
+    ".....................", // 5
     "#...................#", // 6
     "#...................#", // 7
     "#...................#", // 8
@@ -59,20 +59,26 @@ struct Walker {
         player.moving = moving;
         if (moving) {
             const double v = player.speed;
-            token.tile_velocity_x = heading == direction::left ? -v : heading == direction::right ? v : 0;
-            token.tile_velocity_y = heading == direction::up ? -v : heading == direction::down ? v : 0;
+            token.tile_velocity_x = heading == direction::left    ? -v
+                                    : heading == direction::right ? v
+                                                                  : 0;
+            token.tile_velocity_y = heading == direction::up     ? -v
+                                    : heading == direction::down ? v
+                                                                 : 0;
         }
     }
 
     bool tick(const DirectionKeys& keys = none) { return move_player(player, &token, &grid, keys); }
     void run(int ticks, std::function<DirectionKeys(int)> script) {
-        for (int t = 0; t < ticks; ++t) tick(script(t));
+        for (int t = 0; t < ticks; ++t)
+            tick(script(t));
     }
 };
 
 TEST(PlayerMovement, StopsAtAWallOneTickAfterLeavingTheCentre) {
     Walker w(18.0, 3.0, direction::right);
-    for (int t = 0; t < 8; ++t) w.tick();
+    for (int t = 0; t < 8; ++t)
+        w.tick();
     EXPECT_DOUBLE_EQ(w.token.tile_x, 19.0);
     EXPECT_TRUE(w.player.moving);
     w.tick(); // 19.125 sees the border wall at (20, 3) and goes back
@@ -85,7 +91,8 @@ TEST(PlayerMovement, StopsAtAWallOneTickAfterLeavingTheCentre) {
 
     // Moving left, the wall shows from the first step too.
     Walker l(2.0, 3.0, direction::left);
-    for (int t = 0; t < 8; ++t) l.tick();
+    for (int t = 0; t < 8; ++t)
+        l.tick();
     EXPECT_DOUBLE_EQ(l.token.tile_x, 1.0);
     l.tick();
     EXPECT_DOUBLE_EQ(l.token.tile_x, 1.0);
@@ -94,7 +101,8 @@ TEST(PlayerMovement, StopsAtAWallOneTickAfterLeavingTheCentre) {
 
 TEST(PlayerMovement, AtAWallTheBlockedWayStaysShutAndAnOpenOneStartsAtOnce) {
     Walker w(19.0, 3.0, direction::right, false);
-    for (int t = 0; t < 5; ++t) w.tick(right);
+    for (int t = 0; t < 5; ++t)
+        w.tick(right);
     EXPECT_DOUBLE_EQ(w.token.tile_x, 19.0);
     EXPECT_FALSE(w.player.moving);
     w.tick(down); // (19, 4) is a wall too
@@ -123,7 +131,7 @@ TEST(PlayerMovement, TurnsOnlyNearACentre) {
         double x;
         bool turns;
     };
-    const Case cases[] = {{9.625, false}, {9.75, true},  {9.875, true}, {10.0, true},
+    const Case cases[] = {{9.625, false}, {9.75, true},  {9.875, true},  {10.0, true},
                           {10.125, true}, {10.25, true}, {10.375, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -164,10 +172,11 @@ TEST(PlayerMovement, TheBufferExpiresAndARepeatedRequestKeepsItsTimer) {
     EXPECT_EQ(w.player.buffer_timer, 10);
     w.tick(down); // the same request again does not restart the timer
     EXPECT_EQ(w.player.buffer_timer, 9);
-    w.tick(up);   // another request does
+    w.tick(up); // another request does
     EXPECT_EQ(w.player.buffered_direction, direction::up);
     EXPECT_EQ(w.player.buffer_timer, 10);
-    for (int t = 0; t < 10; ++t) w.tick();
+    for (int t = 0; t < 10; ++t)
+        w.tick();
     EXPECT_EQ(w.player.buffer_timer, 0);
     EXPECT_EQ(w.player.buffered_direction, direction::up);
     w.tick();
@@ -205,11 +214,13 @@ TEST(PlayerMovement, WrapsThroughGapsInTheBorder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.heading));
         Walker w(c.x, c.y, c.heading);
-        for (int t = 0; t < 9; ++t) w.tick();
+        for (int t = 0; t < 9; ++t)
+            w.tick();
         EXPECT_DOUBLE_EQ(w.token.tile_x, c.wrapped_x);
         EXPECT_DOUBLE_EQ(w.token.tile_y, c.wrapped_y);
         EXPECT_TRUE(w.player.moving);
-        for (int t = 0; t < 8; ++t) w.tick();
+        for (int t = 0; t < 8; ++t)
+            w.tick();
         EXPECT_TRUE(w.player.moving);
     }
 }
@@ -217,7 +228,8 @@ TEST(PlayerMovement, WrapsThroughGapsInTheBorder) {
 TEST(PlayerMovement, EatsOnlyNearACentre) {
     Walker w(9.0, 3.0, direction::right);
     std::vector<bool> eats;
-    for (int t = 0; t < 8; ++t) eats.push_back(w.tick());
+    for (int t = 0; t < 8; ++t)
+        eats.push_back(w.tick());
     // 9.125, 9.25, 9.375 ... 10.0: within 0.2 + 0.125 of a centre.
     EXPECT_EQ(eats, (std::vector<bool>{true, true, false, false, false, true, true, true}));
 

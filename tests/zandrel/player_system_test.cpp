@@ -27,7 +27,8 @@ struct PlayerSystemTest : zandrel::testing::GameSceneFixture {
     PlayerSystem system;
 
     PlayerSystemTest() {
-        for (const char* action : {"left", "up", "right", "down"}) game->input.add_binding(action, action);
+        for (const char* action : {"left", "up", "right", "down"})
+            game->input.add_binding(action, action);
         objects::tilemap::Tilemap tilemap;
         map = control().spawn().with(Physical{}).with(tilemap).build();
         GameState& s = state();
@@ -53,8 +54,8 @@ struct PlayerSystemTest : zandrel::testing::GameSceneFixture {
         change<Player>(player, [](Player& p) { p.moving = false; });
     }
     Entity fruit_at(double x, double y, std::uint8_t kind, std::int32_t age = 0) {
-        const Entity e =
-            spawn_flushed(ObjectKind::Fruit, x, y, {SpawnParam(map), SpawnParam(std::int32_t{kind})});
+        const Entity e = spawn_flushed(ObjectKind::Fruit, x, y,
+                                       {SpawnParam(map), SpawnParam(std::int32_t{kind})});
         change<Fruit>(e, [age](Fruit& f) {
             f.spawn_timer = 0;
             f.age = age;
@@ -107,7 +108,8 @@ TEST_F(PlayerSystemTest, NoTileMapNoMovement) {
 
 TEST_F(PlayerSystemTest, TheGameStateIsRequired) {
     orvane::GenericScene<GameScene> empty;
-    EXPECT_DEATH(system.think(empty.components(), empty.control(), *game), "GameState not created!");
+    EXPECT_DEATH(system.think(empty.components(), empty.control(), *game),
+                 "GameState not created!");
 }
 
 TEST_F(PlayerSystemTest, EatingScoresShowsThePointsAndRemovesTheFruit) {

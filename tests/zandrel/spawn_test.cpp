@@ -13,9 +13,9 @@ namespace {
 
 using namespace zandrel;
 using namespace zandrel::components;
-using zandrel::testing::GameSceneFixture;
 using objects::banner::Banner;
 using objects::tiletoken::TileToken;
+using zandrel::testing::GameSceneFixture;
 
 using Spawning = GameSceneFixture;
 
@@ -70,7 +70,8 @@ TEST_F(Spawning, FruitStartOnTheirKindsAnimation) {
     };
     for (const Case c : {Case{0, 0}, Case{3, 3}, Case{7, 7}}) {
         SCOPED_TRACE(c.kind);
-        const Entity fruit = spawn_flushed(ObjectKind::Fruit, 4, 5, {SpawnParam(Entity{}), SpawnParam(c.kind)});
+        const Entity fruit =
+            spawn_flushed(ObjectKind::Fruit, 4, 5, {SpawnParam(Entity{}), SpawnParam(c.kind)});
         EXPECT_EQ(get<Actor>(fruit)->animation, c.animation);
         EXPECT_EQ(get<Actor>(fruit)->next_animation, c.animation);
         const auto f = get<objects::fruit::Fruit>(fruit);
@@ -120,7 +121,8 @@ TEST_F(Spawning, BannersAndMarkersCarryTheirTexts) {
     }
 
     const Entity map{3, 1};
-    const Entity marker = spawn_flushed(ObjectKind::PointMarker, 2, 9, {SpawnParam(map), SpawnParam(-10)});
+    const Entity marker =
+        spawn_flushed(ObjectKind::PointMarker, 2, 9, {SpawnParam(map), SpawnParam(-10)});
     EXPECT_EQ(get<objects::pointmarker::PointMarker>(marker)->text, "-10");
     EXPECT_EQ(get<TileToken>(marker)->tilemap, map);
     EXPECT_EQ(get<TileToken>(marker)->tile_y, 9.0);

@@ -20,8 +20,7 @@ struct TransientObjects : zandrel::testing::GameSceneFixture {
         return spawn_flushed(ObjectKind::Fruit, 3, 3, {SpawnParam(Entity{}), SpawnParam(kind)});
     }
     // How many thinks of `system` an object survives.
-    template <typename T>
-    int lifetime_of(Entity e, orvane::ThinkerSystem& system) {
+    template <typename T> int lifetime_of(Entity e, orvane::ThinkerSystem& system) {
         int thinks = 0;
         while (get<T>(e) && thinks < 1000) {
             think(system);
@@ -50,7 +49,8 @@ TEST_F(TransientObjects, ANewFruitPopsWithOneSound) {
     EXPECT_EQ(get<Actor>(e)->scale_y, 19.0f * 0.3f + 1.0f);
     EXPECT_EQ(get<Actor>(e)->angle_offset, 19.0f * 0.1f);
 
-    for (int i = 0; i < 19; ++i) think(system);
+    for (int i = 0; i < 19; ++i)
+        think(system);
     EXPECT_EQ(sounds->plays.size(), 1u);
     EXPECT_EQ(get<Fruit>(e)->spawn_timer, 0);
     EXPECT_EQ(get<Actor>(e)->scale_x, 1.0f);
@@ -75,9 +75,9 @@ TEST_F(TransientObjects, FruitAgeOnlyWhilePlaying) {
     const Entity e = fruit(fruit_kind::cherry);
     change<Fruit>(e, [](Fruit& f) { f.spawn_timer = 0; });
     FruitSystem system(spawn_sound);
-    for (RoundPhase phase : {RoundPhase::SpawningFruit, RoundPhase::GetReady,
-                             RoundPhase::RoundCleared, RoundPhase::AwaitBaseLayout,
-                             RoundPhase::NewBaseLayout, RoundPhase::GameOver}) {
+    for (RoundPhase phase :
+         {RoundPhase::SpawningFruit, RoundPhase::GetReady, RoundPhase::RoundCleared,
+          RoundPhase::AwaitBaseLayout, RoundPhase::NewBaseLayout, RoundPhase::GameOver}) {
         state().phase = phase;
         think(system);
     }
@@ -98,14 +98,17 @@ TEST_F(TransientObjects, BananasRipenAndOverripen) {
     const Entity banana = fruit(fruit_kind::banana);
     const Entity lemon = fruit(fruit_kind::lemon);
     FruitSystem system(spawn_sound);
-    for (int i = 0; i < 20; ++i) think(system); // the appearing effect
+    for (int i = 0; i < 20; ++i)
+        think(system);                                 // the appearing effect
     EXPECT_EQ(get<Actor>(banana)->next_animation, 3u); // "unripe"
-    for (int i = 0; i < 119; ++i) think(system);
+    for (int i = 0; i < 119; ++i)
+        think(system);
     EXPECT_EQ(get<Fruit>(banana)->age, 119);
     EXPECT_EQ(get<Actor>(banana)->next_animation, 3u);
     think(system);
     EXPECT_EQ(get<Actor>(banana)->next_animation, 8u); // "banana"
-    for (int i = 0; i < 239; ++i) think(system);
+    for (int i = 0; i < 239; ++i)
+        think(system);
     EXPECT_EQ(get<Actor>(banana)->next_animation, 8u);
     think(system);
     EXPECT_EQ(get<Fruit>(banana)->age, 360);
@@ -143,8 +146,8 @@ TEST_F(TransientObjects, ABurstGrowsFadesAndGoes) {
         EXPECT_FLOAT_EQ(sprite->alpha, s.alpha);
         EXPECT_FALSE(sprite->shadow);
         EXPECT_EQ(sprite->sheet, 5u);
-        EXPECT_EQ(sprite->texture_rect, (std::array<float, 4>{0.50390625f, 0.50390625f,
-                                                              0.4921875f, 0.2421875f}));
+        EXPECT_EQ(sprite->texture_rect,
+                  (std::array<float, 4>{0.50390625f, 0.50390625f, 0.4921875f, 0.2421875f}));
         EXPECT_EQ(sprite->origin_x, 0.5f);
     }
     think(system); // the 121st think removes it
@@ -155,7 +158,8 @@ TEST_F(TransientObjects, ABurstGrowsFadesAndGoes) {
 TEST_F(TransientObjects, MarkersAndBannersLiveTheirTicks) {
     objects::pointmarker::PointMarkerSystem markers;
     objects::banner::BannerSystem banners;
-    const Entity marker = spawn_flushed(ObjectKind::PointMarker, 1, 1, {SpawnParam(Entity{}), SpawnParam(5)});
+    const Entity marker =
+        spawn_flushed(ObjectKind::PointMarker, 1, 1, {SpawnParam(Entity{}), SpawnParam(5)});
     EXPECT_EQ(lifetime_of<objects::pointmarker::PointMarker>(marker, markers), 121);
     const Entity world = spawn_flushed(ObjectKind::WorldBanner, 0, 0, {SpawnParam(7)});
     EXPECT_EQ(lifetime_of<objects::banner::Banner>(world, banners), 121);
