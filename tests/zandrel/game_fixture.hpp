@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <orvane/game_control.hpp>
+#include <orvane/game_info.hpp>
 #include <orvane/generic_scene.hpp>
 #include <orvane_datapack/filesystem_source.hpp>
 
@@ -24,16 +25,14 @@ namespace zandrel::testing {
 // A GameControl with the silent back-ends whose package sources hold the
 // game's data folder (tests run in the source tree).
 inline std::unique_ptr<orvane::GameControl> make_game(bool with_data = true) {
-    auto sources = orvane::datapack::PackageSourceList::create();
+    orvane::GameInfo info;
+    info.package_name = "zandrel";
+    info.display_name = "Zandrel";
+    auto game = std::make_unique<orvane::GameControl>(
+        orvane::create_game_control(info, nullptr).value());
     if (with_data)
-        sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>("data"));
-    auto game = std::unique_ptr<orvane::GameControl>(new orvane::GameControl{
-        .globals = {},
-        .resources = {orvane::datapack::DataStore<orvane::datapack::Sheet>(sources),
-                      orvane::datapack::DataStore<orvane::datapack::Shader>(sources),
-                      orvane::datapack::DataStore<orvane::datapack::Sound>(sources)},
-        .package_sources = sources,
-    });
+        game->package_sources->add_source(
+            std::make_unique<orvane::datapack::FilesystemSource>("data"));
     return game;
 }
 
