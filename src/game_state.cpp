@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "util/layouts.hpp"
+#include "util/resources.hpp"
 
 namespace zandrel::scenetypes::gamescene {
 
@@ -116,6 +117,12 @@ GameState GameState::generate(std::int32_t world, const SoundLookup& sounds) {
     state.gen_rng = a;
     state.fx_rng = b;
     return state;
+}
+
+GameState GameState::generate(std::int32_t world, orvane::GameControl& game) {
+    return generate(world, [&game](std::string_view file_name) {
+        return load_sound(game, package, file_name);
+    });
 }
 
 } // namespace zandrel::scenetypes::gamescene

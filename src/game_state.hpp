@@ -17,6 +17,10 @@
 #include "util/grid.hpp"
 #include "util/random.hpp"
 
+namespace orvane {
+struct GameControl;
+}
+
 namespace zandrel {
 
 using orvane::datapack::DataId;
@@ -111,6 +115,9 @@ struct GameState {
     // The world of a world number; only its low 8 bits count. Sounds are
     // looked up through `sounds`.
     static GameState generate(std::int32_t world, const SoundLookup& sounds);
+    // The same with the sounds of the game's package; a sound that cannot be
+    // loaded is fatal.
+    static GameState generate(std::int32_t world, orvane::GameControl& game);
 
     friend bool operator==(const GameState&, const GameState&) = default;
 };

@@ -8,6 +8,7 @@
 #include "objects/fruit.hpp"
 #include "objects/player.hpp"
 #include "objects/pointmarker.hpp"
+#include "objects/round_director.hpp"
 #include "objects/tiletoken.hpp"
 #include "systems.hpp"
 #include "util/resources.hpp"
@@ -104,6 +105,7 @@ void GameScene::init(orvane::GameControl& game) {
     const DataId burst_sheet = load_sheet(game, package, objects_sheet);
     thinkers_.push_back(std::make_unique<objects::player::PlayerSystem>());
     thinkers_.push_back(std::make_unique<CameraSystem>());
+    thinkers_.push_back(std::make_unique<objects::round_director::RoundDirector>());
     thinkers_.push_back(std::make_unique<objects::tiletoken::TileTokenSystem>());
     thinkers_.push_back(std::make_unique<objects::fruit::FruitSystem>(spawn_sound));
     thinkers_.push_back(std::make_unique<objects::pointmarker::PointMarkerSystem>());
