@@ -13,6 +13,7 @@
 #include "objects/player.hpp"
 #include "objects/tilemap.hpp"
 #include "objects/tiletoken.hpp"
+#include "scenetypes/titlescene.hpp"
 #include "util/layouts.hpp"
 
 namespace zandrel {
@@ -323,7 +324,7 @@ TEST_F(RoundDirectorTest, CancelGoesBackToTheTitleFromEveryPhase) {
         game->input.update_actions();
         tick();
         EXPECT_TRUE(game->scene_change_requested);
-        EXPECT_NE(game->next_scene, nullptr);
+        EXPECT_NE(dynamic_cast<orvane::GenericScene<TitleScene>*>(game->next_scene.get()), nullptr);
         // Held on: no second request.
         game->next_scene.reset();
         game->scene_change_requested = false;
@@ -334,6 +335,15 @@ TEST_F(RoundDirectorTest, CancelGoesBackToTheTitleFromEveryPhase) {
         game->input.update_actions();
     }
     EXPECT_EQ(game->global_data<std::int32_t>(), 17);
+}
+
+TEST_F(RoundDirectorTest, AnEmptyQueueEndsTheSpawningOnItsFirstThink) {
+    start(0);
+    state().phase = RoundPhase::SpawningFruit;
+    state().phase_counter = 0;
+    tick();
+    EXPECT_EQ(state().phase, RoundPhase::GetReady);
+    EXPECT_EQ(state().phase_counter, 1);
 }
 
 TEST_F(RoundDirectorTest, WithoutATilemapTheLayoutPhasesWait) {
