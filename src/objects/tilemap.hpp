@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <orvane/systems.hpp>
+
 #include "components.hpp"
+#include "util/drawing.hpp"
 #include "util/grid.hpp"
 
 namespace zandrel::objects::tilemap {
@@ -16,6 +19,20 @@ struct Tilemap {
     Grid grid{field_rows, field_cols};
     Grid corners{field_rows, field_cols};
     DataId sheet = 0;
+};
+
+// Draws every tile map as one corner tile per cell, tinted by the world's
+// tile-map hue (or as its shadow). While a base layout leaves, the field turns
+// and shrinks about its centre; when the next one comes it grows back.
+class TilemapDrawer final : public orvane::DrawerSystem {
+public:
+    explicit TilemapDrawer(DrawerSettings settings) : settings_(settings) {}
+
+    void draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
+              const orvane::Transform& view, float interpolation) override;
+
+private:
+    DrawerSettings settings_;
 };
 
 } // namespace zandrel::objects::tilemap
