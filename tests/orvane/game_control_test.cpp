@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <orvane/command_line.hpp>
 #include <orvane/game_control.hpp>
 #include <orvane/gameloop.hpp>
 #include <orvane/generic_scene.hpp>
@@ -327,6 +328,18 @@ TEST(GameloopCreate, EmptyPackageNameIsFatal) {
     info.package_name.clear();
     const char* argv[] = {"probe"};
     EXPECT_DEATH((void)orvane::Gameloop::create(info, 1, argv), "Package name cannot be empty\\.");
+}
+
+TEST(GameloopCreate, ALoggerInstalledBeforeIsKept) {
+    const auto result = test_support::run_in_child([] {
+        (void)orvane::log::set_logger(std::make_unique<test_support::CaptureLogger>());
+        const char* argv[] = {"probe", "--help"};
+        (void)orvane::Gameloop::create(probe_info(), 2, argv);
+    });
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "Could not initialize default logger.\n");
+    EXPECT_EQ(result.out, orvane::command_line_usage("Commandline Parameters Help") +
+                              "\n(Messagebox could not be displayed)\n");
 }
 
 } // namespace

@@ -215,7 +215,8 @@ TEST(GameloopRun, StartsUpAndEndsInOrder) {
     // and the empty scene is never started.
     EXPECT_EQ(run.find(gameloop("-------------- NEW SCENE ---------------")), std::string::npos);
     EXPECT_EQ(run.out.find("No scene loaded in gameloop!"), std::string::npos);
-    EXPECT_NE(run.find(probe("window size 960x528 fullscreen_desktop false title 'Orvane Probe'")),
+    EXPECT_NE(run.find(probe(
+                  "window size 960x528 fullscreen_desktop false upscale 2 title 'Orvane Probe'")),
               std::string::npos)
         << run.out;
 }
@@ -408,7 +409,12 @@ TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {
     const ProbeRun run =
         run_probe({{"controller"}, {{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}}, false});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::string open_failed = "[ ERROR orvane::gameloop ] Could not open controller: ";
     const std::vector<std::string> expected{
+        // A device that cannot be opened is dropped with an Error line; the
+        // removal of an unknown id does nothing.
+        probe("bogus device events pushed"),
+        open_failed,
         probe("virtual attached as device 0"),
         gameloop("Attached controller 0: Virtual Controller"),
         probe("open controllers 1"),
@@ -436,7 +442,7 @@ TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {
         if ((line.starts_with("[ INFO  probe ] ") && !line.starts_with("[ INFO  probe ] A ") &&
              !line.starts_with("[ INFO  probe ] window") && line != probe("run returned")) ||
             line.find("controller") != std::string::npos)
-            seen.push_back(line);
+            seen.push_back(line.starts_with(open_failed) ? open_failed : line);
     EXPECT_EQ(seen, expected) << run.out;
 }
 
@@ -451,36 +457,56 @@ TEST(GameloopRun, KeysAndAltReturnThroughTheWindowSystem) {
     ASSERT_NE(run.find(probe("xdotool exited 0")), std::string::npos) << run.out;
     const std::regex action("\\[ INFO  probe \\] action (\\w+) (held|released) at tick (\\d+) "
                             "pressed (true|false) frames (\\d+)");
-    const std::regex window("\\[ INFO  probe \\] window size (\\d+)x(\\d+) fullscreen_desktop "
-                            "(true|false) title 'Orvane Probe' at tick (\\d+)");
-    std::vector<std::string> events;
-    for (const std::string& line : run.lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, action)) {
-            events.push_back(m[1].str() + " " + m[2].str());
-            // Pressed exactly at the tick the action becomes held.
-            EXPECT_EQ(m[4] == "true", m[2] == "held") << line;
-            EXPECT_EQ(m[5], "1") << line;
-        } else if (std::regex_match(line, m, window)) {
-            events.push_back("fullscreen " + m[3].str());
+    const std::regex window("\\[ INFO  probe \\] window size (\\d+x\\d+) fullscreen_desktop "
+                            "(true|false) upscale (\\d+) title 'Orvane Probe' at tick (\\d+)");
+    // The window's states as the ticks see them: a mode change shows at
+    // once, the new size (and the viewport that follows it) a little later.
+    // Each mode ends up with the renderer's enlargement fitted to the size:
+    // fullscreen is the whole screen; without a window manager, leaving it
+    // may keep that size.
+    auto events_of = [&](const ProbeRun& of) {
+        std::vector<std::string> events;
+        std::string mode;
+        std::string settled;
+        auto settle = [&] {
+            if (mode == "true") {
+                EXPECT_EQ(settled, "1920x1080 upscale 4") << of.out;
+            } else if (mode == "false") {
+                EXPECT_TRUE(settled == "960x528 upscale 2" || settled == "1920x1080 upscale 4")
+                    << of.out;
+            }
+        };
+        for (const std::string& line : of.lines) {
+            std::smatch m;
+            if (std::regex_match(line, m, action)) {
+                events.push_back(m[1].str() + " " + m[2].str());
+                // Pressed exactly at the tick the action becomes held.
+                EXPECT_EQ(m[4] == "true", m[2] == "held") << line;
+                EXPECT_EQ(m[5], "1") << line;
+            } else if (std::regex_match(line, m, window)) {
+                if (m[2] != mode) {
+                    settle();
+                    mode = m[2];
+                    events.push_back("fullscreen " + mode);
+                }
+                settled = m[1].str() + " upscale " + m[3].str();
+            }
         }
-    }
+        settle();
+        return events;
+    };
+    std::vector<std::string> events = events_of(run);
     // Alt+Return toggles and is not passed on; held long enough, its repeats
     // reach the input as "return".
     const std::vector<std::string> expected{
-        "a held",          "a released",  "fullscreen true", "fullscreen false",
-        "fullscreen true", "return held", "return released",
+        "fullscreen false", "a held",          "a released",  "fullscreen true",
+        "fullscreen false", "fullscreen true", "return held", "return released",
     };
     EXPECT_EQ(events, expected) << run.out;
 
     const ProbeRun kiosk = run_probe({{"keys", "--kiosk"}, env, false});
     ASSERT_EQ(kiosk.exit_code, 0) << kiosk.out << kiosk.err;
-    events.clear();
-    for (const std::string& line : kiosk.lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, action)) events.push_back(m[1].str() + " " + m[2].str());
-        if (std::regex_match(line, m, window)) events.push_back("fullscreen " + m[3].str());
-    }
+    events = events_of(kiosk);
     // In kiosk mode the window stays fullscreen and Alt+Return is an ordinary
     // Return.
     const std::vector<std::string> kiosk_expected{
@@ -488,6 +514,21 @@ TEST(GameloopRun, KeysAndAltReturnThroughTheWindowSystem) {
         "return held",     "return released", "return held", "return released",
     };
     EXPECT_EQ(events, kiosk_expected) << kiosk.out;
+}
+
+TEST(GameloopRun, LogicRatesTheLoopCannotRunAreFatal) {
+    struct Case {
+        const char* scenario;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"rate_zero", "\nThe logic rate must be a positive finite number, not 1e+300\n"},
+          Case{"rate_fast", "\nThe tick is shorter than one millisecond"}}) {
+        SCOPED_TRACE(c.scenario);
+        const ProbeRun run = run_probe({{c.scenario}, {}, true});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
+    }
 }
 
 TEST(GameloopStartup, HelpShowsOnlyTheUsageAndExitsWithOne) {

@@ -8,6 +8,8 @@
 //   switch      scene A switches to scene B on tick 30, B quits on tick 200
 //   interpolate one scene that quits on tick 180
 //   slow        every tick takes 25 ms; quits after 2.5 s
+//   rate_zero   sets a logic rate whose tick is 0 ns on tick 5
+//   rate_fast   sets the logic rate 2000 on tick 5
 //   quit_event  pushes a window-system quit event on tick 10, quits on tick 40
 //   keys        runs xdotool against the window: holds "a", then Alt+Return twice
 //   controller  attaches a virtual game controller, moves its stick, detaches it
@@ -34,6 +36,7 @@
 
 #include <orvane/gameloop.hpp>
 #include <orvane/generic_scene.hpp>
+#include <orvane/opengl_renderer.hpp>
 #include <orvane/scene_control.hpp>
 #include <orvane_core/log.hpp>
 
@@ -169,9 +172,14 @@ std::string window_state(GameControl& game) {
     int h = 0;
     SDL_GetWindowSize(*window, &w, &h);
     const Uint32 flags = SDL_GetWindowFlags(*window);
-    return fmt::format("size {}x{} fullscreen_desktop {} title '{}'", w, h,
+    // The renderer's whole enlargement factor follows the window's size.
+    std::uint32_t upscale = 0;
+    if (const auto* gl =
+            dynamic_cast<const orvane::OpenGlRenderer*>(game.draw_control.renderer.get()))
+        upscale = gl->viewport().upscale_factor;
+    return fmt::format("size {}x{} fullscreen_desktop {} upscale {} title '{}'", w, h,
                        (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
-                       SDL_GetWindowTitle(*window));
+                       upscale, SDL_GetWindowTitle(*window));
 }
 
 // Reports every change of an action at the tick it is seen.
@@ -187,7 +195,7 @@ void report_action(const ProbeState& s, GameControl& game, std::string_view acti
 struct KeysRun {
     pid_t xdotool = -1;
     std::uint64_t finished_at = 0;
-    bool fullscreen = false;
+    std::string window;
 };
 
 void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
@@ -209,11 +217,9 @@ void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
     }
     report_action(s, game, "a");
     report_action(s, game, "return");
-    const std::string state = window_state(game);
-    const bool fullscreen = state.find("fullscreen_desktop true") != std::string::npos;
-    if (fullscreen != run.fullscreen) {
-        run.fullscreen = fullscreen;
+    if (std::string state = window_state(game); state != run.window) {
         ORVANE_INFO(kTarget, "window {} at tick {}", state, s.ticks);
+        run.window = std::move(state);
     }
     if (run.xdotool > 0 && run.finished_at == 0) {
         int status = 0;
@@ -237,6 +243,7 @@ struct ControllerRun {
     std::uint64_t step_began = 0;
     std::unordered_map<std::string, double> axes_before;
     std::size_t controllers_before = 0;
+    bool bogus_pushed = false;
 };
 
 SDL_Joystick* virtual_joystick(GameControl& game) {
@@ -278,6 +285,20 @@ void controller_tick(ControllerRun& run, ProbeState& s, GameControl& game) {
     };
     auto open_count = [&] { ORVANE_INFO(kTarget, "open controllers {}", game.controllers.size()); };
 
+    // First the events of a device that cannot be opened and of the removal
+    // of one never seen.
+    if (!run.bogus_pushed) {
+        run.bogus_pushed = true;
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERDEVICEADDED;
+        event.cdevice.which = 57;
+        SDL_PushEvent(&event);
+        event.type = SDL_CONTROLLERDEVICEREMOVED;
+        event.cdevice.which = 58;
+        SDL_PushEvent(&event);
+        ORVANE_INFO(kTarget, "bogus device events pushed");
+        return;
+    }
     // Steps 0-3: attach, press A, see it. Then one stick position per two
     // steps. Then release A, detach, attach again, detach, quit.
     const std::size_t stick_steps = 2 * std::size(kStick);
@@ -359,6 +380,14 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
         return [](ProbeState& s, GameControl& game) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             if (s.ticks == 100) game.quit();
+        };
+    }
+    if (scenario == "rate_zero" || scenario == "rate_fast") {
+        // A logic rate whose tick rounds to nothing, or one shorter than the
+        // millisecond the waiting sleeps in.
+        const double rate = scenario == "rate_zero" ? 1e300 : 2000.0;
+        return [rate](ProbeState& s, GameControl& game) {
+            if (s.ticks == 5) game.logic_rate = rate;
         };
     }
     if (scenario == "quit_event") {
