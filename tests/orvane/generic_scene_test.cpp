@@ -1,4 +1,5 @@
 #include <orvane/draw_control.hpp>
+#include <orvane/game_control.hpp>
 #include <orvane/generic_scene.hpp>
 #include <orvane/transform.hpp>
 
@@ -10,12 +11,18 @@
 
 #include "capture_logger.hpp"
 
-// The scene only passes the game control through to its systems. Its header
-// has not landed yet, so this test defines an empty stand-in to have an
-// object to pass; replace it with the real header once it exists.
-namespace orvane {
-struct GameControl {};
-} // namespace orvane
+namespace {
+
+// A game control with the silent back-ends: the scene only passes it through
+// to its systems.
+orvane::GameControl silent_game_control() {
+    orvane::GameInfo info;
+    info.package_name = "orvane";
+    info.display_name = "scene test";
+    return std::move(orvane::create_game_control(info, nullptr).value());
+}
+
+} // namespace
 
 namespace generic_scene_test {
 
@@ -101,7 +108,7 @@ protected:
     // Takes the journal, leaving it empty.
     Lines taken() { return std::exchange(journal(), {}); }
 
-    orvane::GameControl game;
+    orvane::GameControl game = silent_game_control();
     orvane::DrawControl draw_control;
     orvane::Transform view;
     std::unique_ptr<GenericScene<Recording>> scene = std::make_unique<GenericScene<Recording>>();
@@ -193,7 +200,7 @@ struct Greedy {
 };
 
 TEST(GenericSceneDeathTest, ExclusiveAccessWhileDrawingIsFatal) {
-    orvane::GameControl game;
+    orvane::GameControl game = silent_game_control();
     orvane::DrawControl draw_control;
     orvane::Transform view;
     GenericScene<Greedy> scene;
@@ -204,7 +211,7 @@ TEST(GenericSceneDeathTest, ExclusiveAccessWhileDrawingIsFatal) {
 
 TEST(NullScene, WarnsOnceWhenStarted) {
     test_support::start_log_capture();
-    orvane::GameControl game;
+    orvane::GameControl game = silent_game_control();
     auto unused = std::make_unique<GenericScene<orvane::NullScene>>();
     unused.reset();
     EXPECT_TRUE(test_support::log_lines().empty()) << "released without a start: silent";
