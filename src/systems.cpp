@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <orvane/draw_control.hpp>
+#include <orvane/renderer.hpp>
 #include <orvane/scene_components.hpp>
+#include <orvane/transform.hpp>
 #include <orvane_core/panic.hpp>
 
 #include "components.hpp"
@@ -11,6 +14,7 @@ namespace zandrel {
 
 using components::Actor;
 using components::Camera;
+using components::Physical;
 using components::Sprite;
 
 void ActorSystem::think(orvane::SceneComponents& components, orvane::SceneControl&,
@@ -67,6 +71,37 @@ void CameraSystem::think(orvane::SceneComponents& components, orvane::SceneContr
     for (auto [owner, camera] : cameras->elements_mut())
         step(camera);
     first_tick_ = false;
+}
+
+void SpriteDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
+                        const orvane::Transform& view, float interpolation) {
+    using orvane::Transform;
+    const auto physicals = components.store<Physical>();
+    const auto sprites = components.store<Sprite>();
+    const auto cameras = components.store<Camera>();
+    const Camera* camera = cameras->get_singleton();
+    if (camera == nullptr) ORVANE_PANIC("Could not obtain Camera singleton!");
+
+    const Transform v = camera_view(view, *camera, interpolation, settings_);
+    const bool shadow = settings_.shadow_pass;
+    const float alpha_factor = shadow ? shadow_alpha : 1.0f;
+    orvane::DrawSpriteInfo info;
+    info.shader = 0;
+    info.color =
+        shadow ? std::array<float, 3>{0.0f, 0.0f, 0.0f} : std::array<float, 3>{1.0f, 1.0f, 1.0f};
+    for (const auto& [owner, sprite] : sprites->elements()) {
+        const Physical* physical = physicals->lookup(owner);
+        if (physical == nullptr || !sprite.visible || (shadow && !sprite.shadow)) continue;
+        const auto [px, py] = draw_position(*physical, interpolation, settings_.round_positions);
+        // The origin (a fraction of the quad) lies on the position.
+        info.transform = v * Transform::translation(px, py) * Transform::rotation(sprite.angle) *
+                         Transform::scaling(sprite.width, sprite.height);
+        info.offset = {-sprite.origin_x, -sprite.origin_y};
+        info.texture_rect = sprite.texture_rect;
+        info.sheet = sprite.sheet;
+        info.alpha = sprite.alpha * alpha_factor;
+        draw.renderer->draw_sprite(info);
+    }
 }
 
 } // namespace zandrel

@@ -1,8 +1,10 @@
 #pragma once
-// The game scene's general-purpose thinkers: the animation step, the depth
-// sort of the sprites and the camera.
+// The game scene's general-purpose systems: the animation step, the depth
+// sort of the sprites, the camera, and the sprite drawer.
 
 #include <orvane/systems.hpp>
+
+#include "util/drawing.hpp"
 
 namespace zandrel {
 
@@ -31,6 +33,19 @@ public:
 
 private:
     bool first_tick_ = true;
+};
+
+// Draws every visible sprite, in store (depth) order, at its object's place
+// between ticks; in the shadow pass only those that cast a shadow, in black.
+class SpriteDrawer final : public orvane::DrawerSystem {
+public:
+    explicit SpriteDrawer(DrawerSettings settings) : settings_(settings) {}
+
+    void draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
+              const orvane::Transform& view, float interpolation) override;
+
+private:
+    DrawerSettings settings_;
 };
 
 } // namespace zandrel

@@ -11,10 +11,20 @@
 #include "game_state.hpp"
 #include "util/color.hpp"
 #include "util/drawing.hpp"
+#include "util/resources.hpp"
 
 namespace zandrel::objects::background {
 
 using orvane::Transform;
+
+void BackgroundSystem::think(orvane::SceneComponents& components, orvane::SceneControl&,
+                             orvane::GameControl& game) {
+    auto backgrounds = components.store_mut<Background>();
+    if (Background* background = backgrounds->get_singleton_mut())
+        background->tick += 1;
+    else
+        backgrounds->set_singleton(Background{load_sheet(game, package, objects_sheet), 1});
+}
 
 void BackgroundDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
                             const Transform& view, float interpolation) {

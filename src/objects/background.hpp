@@ -16,6 +16,13 @@ struct Background {
     std::uint32_t tick = 0; // ticks of the scene, 1 in its first
 };
 
+// Makes the background in the scene's first tick and counts the ticks.
+class BackgroundSystem final : public orvane::ThinkerSystem {
+public:
+    void think(orvane::SceneComponents& components, orvane::SceneControl& control,
+               orvane::GameControl& game) override;
+};
+
 // Draws the background quad (no camera) on tick + a.
 class BackgroundDrawer final : public orvane::DrawerSystem {
 public:

@@ -1,6 +1,7 @@
 #include "objects/banner.hpp"
 
 #include "objects/lifetime.hpp"
+#include "util/drawing.hpp"
 
 namespace zandrel::objects::banner {
 
@@ -8,6 +9,11 @@ void BannerSystem::think(orvane::SceneComponents& components, orvane::SceneContr
                          orvane::GameControl&) {
     auto banners = components.store_mut<Banner>();
     count_lifetimes(*banners, control);
+}
+
+void BannerDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
+                        const orvane::Transform& view, float interpolation) {
+    draw_fading_texts<Banner>(components, draw, font_, view, interpolation, 0.0f, 80.0f);
 }
 
 } // namespace zandrel::objects::banner

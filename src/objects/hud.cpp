@@ -9,10 +9,20 @@
 #include <orvane_core/panic.hpp>
 
 #include "game_state.hpp"
+#include "scenetypes/gamescene.hpp"
+#include "util/resources.hpp"
 
 namespace zandrel::objects::hud {
 
 using orvane::Transform;
+
+void HudSystem::think(orvane::SceneComponents& components, orvane::SceneControl&,
+                      orvane::GameControl& game) {
+    auto huds = components.store_mut<Hud>();
+    if (huds->get_singleton() == nullptr)
+        huds->set_singleton(
+            Hud{scenetypes::gamescene::banner_font(load_sheet(game, package, objects_sheet))});
+}
 
 void HudDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl& draw,
                      const Transform& view, float) {

@@ -13,6 +13,13 @@ struct Hud {
     Font font;
 };
 
+// Makes the HUD with its text font in the scene's first tick.
+class HudSystem final : public orvane::ThinkerSystem {
+public:
+    void think(orvane::SceneComponents& components, orvane::SceneControl& control,
+               orvane::GameControl& game) override;
+};
+
 // Draws the whole seconds left (never below 0) and the score, which is shown
 // in full only once the game is over.
 class HudDrawer final : public orvane::DrawerSystem {

@@ -4,12 +4,16 @@
 #include <string_view>
 
 #include <orvane/draw_control.hpp>
+#include <orvane/game_control.hpp>
+#include <orvane/generic_scene.hpp>
 #include <orvane/renderer.hpp>
 #include <orvane/scene_components.hpp>
 #include <orvane/transform.hpp>
 #include <orvane_core/panic.hpp>
 
+#include "scenetypes/gamescene.hpp"
 #include "util/color.hpp"
+#include "util/resources.hpp"
 
 namespace zandrel::objects::title {
 
@@ -79,6 +83,30 @@ TitleRequest step_title(Title& title, const TitleKeys& keys, std::int32_t& world
     world = static_cast<std::int32_t>(w);
     title.world = world;
     return request;
+}
+
+void TitleSystem::think(orvane::SceneComponents& components, orvane::SceneControl&,
+                        orvane::GameControl& game) {
+    auto titles = components.store_mut<Title>();
+    Title* title = titles->get_singleton_mut();
+    if (title == nullptr) {
+        Title made;
+        made.sheet = load_sheet(game, package, objects_sheet);
+        made.text_font = scenetypes::gamescene::banner_font(made.sheet);
+        made.marquee_font = marquee_font(made.sheet);
+        title = &titles->set_singleton(std::move(made));
+    }
+    const orvane::Input& input = game.input;
+    const TitleKeys keys{input.action_pressed("accept"), input.action_pressed("cancel"),
+                         input.action_pressed("left"),   input.action_pressed("right"),
+                         input.action_pressed("up"),     input.action_pressed("down")};
+    switch (step_title(*title, keys, game.global_data<std::int32_t>())) {
+    case TitleRequest::StartGame:
+        game.goto_new_scene(std::make_unique<orvane::GenericScene<GameScene>>());
+        break;
+    case TitleRequest::Quit: game.quit(); break;
+    case TitleRequest::None: break;
+    }
 }
 
 void TitleDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl& draw,

@@ -50,6 +50,16 @@ enum class TitleRequest : std::uint8_t { None, StartGame, Quit };
 // digits; cancel in world select only goes back to title mode.
 TitleRequest step_title(Title& title, const TitleKeys& keys, std::int32_t& world);
 
+// The title screen's one thinker: makes the title state in its first step,
+// reads the actions "accept", "cancel", "left", "right", "up" and "down",
+// keeps the chosen world number in the global data (an i32), and starts a
+// game scene or asks the program to quit.
+class TitleSystem final : public orvane::ThinkerSystem {
+public:
+    void think(orvane::SceneComponents& components, orvane::SceneControl& control,
+               orvane::GameControl& game) override;
+};
+
 // Paints the title screen on tick + a.
 class TitleDrawer final : public orvane::DrawerSystem {
 public:

@@ -3,12 +3,15 @@
 #include <orvane/game_control.hpp>
 #include <orvane_core/log.hpp>
 
+#include "objects/background.hpp"
 #include "objects/banner.hpp"
 #include "objects/burst.hpp"
 #include "objects/fruit.hpp"
+#include "objects/hud.hpp"
 #include "objects/player.hpp"
 #include "objects/pointmarker.hpp"
 #include "objects/round_director.hpp"
+#include "objects/tilemap.hpp"
 #include "objects/tiletoken.hpp"
 #include "systems.hpp"
 #include "util/resources.hpp"
@@ -103,6 +106,7 @@ void GameScene::init(orvane::GameControl& game) {
 
     const DataId spawn_sound = load_sound(game, package, "fruit_spawn.ogg");
     const DataId burst_sheet = load_sheet(game, package, objects_sheet);
+    thinkers_.push_back(std::make_unique<objects::background::BackgroundSystem>());
     thinkers_.push_back(std::make_unique<objects::player::PlayerSystem>());
     thinkers_.push_back(std::make_unique<CameraSystem>());
     thinkers_.push_back(std::make_unique<objects::round_director::RoundDirector>());
@@ -112,10 +116,25 @@ void GameScene::init(orvane::GameControl& game) {
     thinkers_.push_back(std::make_unique<objects::burst::BurstSystem>(burst_sheet));
     thinkers_.push_back(std::make_unique<ActorSystem>());
     thinkers_.push_back(std::make_unique<SpriteSortSystem>());
+    thinkers_.push_back(std::make_unique<objects::hud::HudSystem>());
     thinkers_.push_back(std::make_unique<objects::banner::BannerSystem>());
 
-    [[maybe_unused]] Font marker_font = point_marker_font(load_sheet(game, package, objects_sheet));
-    [[maybe_unused]] Font text_font = banner_font(load_sheet(game, package, objects_sheet));
+    Font marker_font = point_marker_font(load_sheet(game, package, objects_sheet));
+    Font text_font = banner_font(load_sheet(game, package, objects_sheet));
+
+    // Shadows first, under every wall and sprite; then the walls, the
+    // sprites over them, and the texts on top.
+    constexpr DrawerSettings shadow_pass{true, true, true};
+    constexpr DrawerSettings normal_pass{true, true, false};
+    drawers_.push_back(std::make_unique<objects::background::BackgroundDrawer>());
+    drawers_.push_back(std::make_unique<objects::tilemap::TilemapDrawer>(shadow_pass));
+    drawers_.push_back(std::make_unique<SpriteDrawer>(shadow_pass));
+    drawers_.push_back(std::make_unique<objects::tilemap::TilemapDrawer>(normal_pass));
+    drawers_.push_back(std::make_unique<SpriteDrawer>(normal_pass));
+    drawers_.push_back(
+        std::make_unique<objects::pointmarker::PointMarkerDrawer>(std::move(marker_font)));
+    drawers_.push_back(std::make_unique<objects::hud::HudDrawer>());
+    drawers_.push_back(std::make_unique<objects::banner::BannerDrawer>(std::move(text_font)));
 }
 
 } // namespace zandrel::scenetypes::gamescene

@@ -19,6 +19,7 @@
 #include <orvane/transform.hpp>
 
 #include "recording_renderer.hpp"
+#include "scenetypes/gamescene.hpp"
 #include "util/font.hpp"
 
 namespace zandrel::test_support {
@@ -82,11 +83,7 @@ inline std::string glyph_text(const Font& font, std::span<const DrawSpriteInfo> 
 
 // The text font of the HUD, the banners and the title headings, on sheet 1.
 inline Font text_font() {
-    Font f = Font::make("abcdefghijklmnopqrstuvwxyz0123456789-.", 1, 32, 16, 160, 16.0f, 32.0f);
-    f.letter_spacing = 0.9375f;
-    f.set_width_factor(U'i', 0.5f);
-    f.set_width_factor(U'l', 0.5f);
-    return f;
+    return scenetypes::gamescene::banner_font(1);
 }
 
 // Components of one scene plus a recording drawing context.
