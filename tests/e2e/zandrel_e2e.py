@@ -50,11 +50,12 @@ def xdotool(*args, check=True):
     return result.stdout.strip()
 
 
-def tap(window, key, hold=0.08, after=0.15):
+def tap(window, key, hold=0.08, after=0.15, window_stays=True):
     """Holds a key long enough for a logic tick to see it, then lets it go."""
     xdotool("keydown", "--window", window, key)
     time.sleep(hold)
-    xdotool("keyup", "--window", window, key)
+    # A key that quits the game may close the window before it is let go.
+    xdotool("keyup", "--window", window, key, check=window_stays)
     time.sleep(after)
 
 
@@ -164,7 +165,7 @@ def main():
             if colourful_fraction(back) < 0.3:
                 fail("Escape did not return to the title screen")
 
-            tap(window, "Escape")
+            tap(window, "Escape", window_stays=False)
             status = game.wait(timeout=20)
         finally:
             if game.poll() is None:
