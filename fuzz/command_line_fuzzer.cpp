@@ -38,14 +38,16 @@ bool is_long_name(std::string_view name) {
     return false;
 }
 
+// Whether the option was written before any lone "--"; the argument after
+// "--interpolate" is its value, whatever it reads.
 bool written(const std::vector<std::string_view>& args, std::string_view long_name, char letter) {
-    for (std::string_view arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
         if (arg == "--") return false;
         if (arg.starts_with("--")) {
-            if (arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos
-                                                                      : arg.find('=') - 2) ==
-                long_name)
-                return true;
+            const std::string_view body = arg.substr(2);
+            if (body.substr(0, body.find('=')) == long_name) return true;
+            if (arg == "--interpolate") ++i;
         } else if (letter != 0 && arg.size() > 1 && arg[0] == '-' &&
                    arg.find(letter) != std::string_view::npos) {
             return true;
