@@ -65,8 +65,7 @@ bool appears(const std::vector<std::string_view>& args, std::string_view text) {
 // Returns the quoted name of `text` when it reads "<head>'<name>'<tail>".
 std::optional<std::string_view> quoted(std::string_view text, std::string_view head,
                                        std::string_view tail) {
-    if (!text.starts_with(head) || !text.ends_with(tail) ||
-        text.size() < head.size() + tail.size())
+    if (!text.starts_with(head) || !text.ends_with(tail) || text.size() < head.size() + tail.size())
         return std::nullopt;
     return text.substr(head.size(), text.size() - head.size() - tail.size());
 }
@@ -116,8 +115,9 @@ void check_number(std::string_view text) {
     const double theirs = std::strtod(copy.c_str(), &end);
     const bool range_error = errno == ERANGE;
     const bool whole = !copy.empty() && end == copy.c_str() + copy.size();
-    const bool outside_subset = copy.find_first_of("xX(") != std::string::npos ||
-                                (!copy.empty() && std::isspace(static_cast<unsigned char>(copy[0])));
+    const bool outside_subset =
+        copy.find_first_of("xX(") != std::string::npos ||
+        (!copy.empty() && std::isspace(static_cast<unsigned char>(copy[0])));
     if (!ours) {
         if (whole && !outside_subset) fail("refused a decimal number", text);
         return;

@@ -134,7 +134,8 @@ void check_sprites(const Font& font, const std::u32string& chars, const zandrel:
             const auto [right, bottom] = orvane::testing::RecordingRenderer::corner(s, 1.0f, 1.0f);
             if (!near(left, origin_x + x * gw, i) || !near(top, origin_y + line_y * gh, i))
                 fail("glyph placed off the pen", i);
-            if (!near(right - left, gw, i) || !near(bottom - top, gh, i)) fail("glyph size wrong", i);
+            if (!near(right - left, gw, i) || !near(bottom - top, gh, i))
+                fail("glyph size wrong", i);
         }
         x += font.width_factor(c);
         line_begun = true;

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <orvane/game_control.hpp>
 #include <orvane/game_info.hpp>
@@ -47,8 +48,9 @@ constexpr std::uint64_t max_entities = 1000;
 // A title scene that has not started a game after this many ticks is left as
 // the world select would leave it: for a game of a random world.
 constexpr std::uint64_t title_patience = 600;
-// Peak RSS may grow this much (kB) between the end of the warm-up (a tenth of
-// the run) and the end; checked on runs of at least `rss_check_ticks`.
+// Peak RSS may grow this much (kB) between the end of the warm-up (the first
+// three tenths of the run: the sanitizers' quarantine fills first) and the
+// end; checked on runs of at least `rss_check_ticks`.
 constexpr long rss_growth_allowed = 64 * 1024;
 constexpr std::uint64_t rss_check_ticks = 200000;
 
@@ -99,7 +101,8 @@ public:
         if (hold_left_ == 0) {
             following_ = scene && seeking_ && uniform(0, 7) != 0;
             direction_ = static_cast<int>(uniform(0, 4)); // 4: none
-            hold_left_ = following_ ? uniform(1, 240) : uniform(1, 40);
+            // Short presses on the title screen, so that world digits change.
+            hold_left_ = following_ ? uniform(1, 240) : scene ? uniform(1, 40) : uniform(1, 6);
         }
         --hold_left_;
         int direction = direction_;
@@ -109,7 +112,7 @@ public:
 
         const bool over = state && state->phase == zandrel::RoundPhase::GameOver;
         const std::uint64_t escape_odds = !scene ? 400 : over ? 600 : seeking_ ? 20000 : 2500;
-        input.set_source_held("return", uniform(0, scene ? 200 : 40) == 0);
+        input.set_source_held("return", uniform(0, scene ? 200 : 60) == 0);
         input.set_source_held("escape", uniform(0, escape_odds) == 0);
     }
 
@@ -185,8 +188,9 @@ int main(int argc, char** argv) {
     std::int32_t best_score = 0;
     std::set<std::int32_t> worlds;
     bool game_over_counted = false;
-    long warmup_peak_kb = -1;
-    const std::uint64_t warmup_ticks = ticks / 10;
+    // Peak RSS after each tenth of the run.
+    std::vector<long> tenths;
+    const std::uint64_t tenth = std::max<std::uint64_t>(ticks / 10, 1);
     const long start_peak_kb = status_kb("VmHWM");
 
     auto tally_game = [&] {
@@ -197,7 +201,7 @@ int main(int argc, char** argv) {
     };
 
     for (std::uint64_t tick = 0; tick < ticks; ++tick) {
-        if (tick == warmup_ticks) warmup_peak_kb = status_kb("VmHWM");
+        if (tick != 0 && tick % tenth == 0) tenths.push_back(status_kb("VmHWM"));
         auto* playing = as_game(*scene);
         player.press(game.input, playing ? &playing->components() : nullptr, game_state(*scene));
         if (auto failed = game.sound_player->sync_sound_store(game.resources.sounds))
@@ -267,6 +271,7 @@ int main(int argc, char** argv) {
     scene->end(game);
 
     const long end_peak_kb = status_kb("VmHWM");
+    const long warmup_peak_kb = tenths.size() >= 3 ? tenths[2] : end_peak_kb;
     std::printf("soak: %llu ticks, seed %llu\n", static_cast<unsigned long long>(ticks),
                 static_cast<unsigned long long>(seed));
     std::printf("soak: %llu games (%llu started from the title) in %zu worlds, %llu game overs, "
@@ -279,10 +284,12 @@ int main(int argc, char** argv) {
     std::printf("soak: max %llu entities, max %llu components\n",
                 static_cast<unsigned long long>(max_entity_count),
                 static_cast<unsigned long long>(max_component_count));
-    std::printf("soak: peak RSS %ld kB at start, %ld kB after warm-up (%llu ticks), %ld kB at "
-                "end; RSS %ld kB at end\n",
-                start_peak_kb, warmup_peak_kb, static_cast<unsigned long long>(warmup_ticks),
+    std::printf("soak: peak RSS %ld kB at start, %ld kB at end; RSS %ld kB at end\n", start_peak_kb,
                 end_peak_kb, status_kb("VmRSS"));
+    std::printf("soak: peak RSS (kB) after each tenth:");
+    for (long kb : tenths)
+        std::printf(" %ld", kb);
+    std::printf("\n");
     std::printf("soak: %llu warnings, %llu errors logged\n",
                 static_cast<unsigned long long>(log.warnings),
                 static_cast<unsigned long long>(log.errors));
