@@ -17,6 +17,7 @@
 
 #include <orvane/draw_control.hpp>
 #include <orvane/transform.hpp>
+#include <orvane_core/utf8.hpp>
 
 #include "recording_renderer.hpp"
 #include "util/font.hpp"
@@ -55,23 +56,6 @@ Font game_font(unsigned which) {
     return f;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decoding yields only scalar values, at most one per byte; re-encoding gives
 // back the input whenever nothing was replaced, and decoding that again gives
@@ -84,7 +68,7 @@ void check_decoding(std::string_view text, const std::u32string& chars) {
         const char32_t c = chars[i];
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) fail("decoded a non-character", i);
         replaced = replaced || c == 0xFFFD;
-        append_utf8(encoded, c);
+        orvane::utf8::append(encoded, c);
     }
     if (!replaced && encoded != text) fail("valid UTF-8 did not decode to itself", 0);
     std::u32string again;

@@ -1,5 +1,7 @@
 #include "orvane/input.hpp"
 
+#include <orvane_core/utf8.hpp>
+
 namespace orvane {
 
 namespace {
@@ -7,37 +9,19 @@ namespace {
 // Simple one-to-one lower-case mapping of a code point.
 char32_t to_lower(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;        // Latin-1
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138 && c != 0x149 && c != 0x17F) {
-        // Latin Extended-A pairs: even upper/odd lower, shifted to odd/even in 0x139-0x148 and
-        // 0x179-0x17E.
-        const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (c == 0x178) return 0xFF;
-        if (odd_upper ? (c % 2 == 1) : (c % 2 == 0)) return c + 1;
-        return c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20; // Latin-1
+    // Latin Extended-A: capitals at even code points with their small letter
+    // next, except in U+0139..U+0148 and U+0179..U+017E, where capitals sit at
+    // odd ones; U+0178 is the capital of U+00FF.
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x138 && c != 0x149) {
+        const bool odd_capitals = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+        return (c % 2 == 1) == odd_capitals ? c + 1 : c;
     }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;        // Greek
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;                      // Cyrillic
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20; // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;               // Cyrillic
     if (c >= 0x400 && c <= 0x40F) return c + 0x50;
     return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -45,33 +29,16 @@ void append_utf8(std::string& out, char32_t c) {
 std::string lowercase_source(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size();) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3
-                                : (b >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > name.size()) {
-            out += name[i++]; // not UTF-8: keep the byte as it is
-            continue;
-        }
-        if (len == 1) {
-            out += static_cast<char>(to_lower(b));
-            ++i;
-            continue;
-        }
-        char32_t c = b & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (name[i + k] & 0x3F);
-        append_utf8(out, to_lower(c));
-        i += len;
-    }
+    utf8::for_each(name, [&](char32_t c) { utf8::append(out, to_lower(c)); });
     return out;
 }
 
 Input::Input()
-    : gamepad_buttons_{{0, "gamepad a"},      {1, "gamepad b"},       {2, "gamepad x"},
-                       {3, "gamepad y"},      {4, "gamepad back"},    {5, "gamepad guide"},
-                       {6, "gamepad start"},  {7, "gamepad lstick"},  {8, "gamepad rstick"},
-                       {9, "gamepad l"},      {10, "gamepad r"},      {11, "gamepad up"},
-                       {12, "gamepad down"},  {13, "gamepad left"},   {14, "gamepad right"}},
+    : gamepad_buttons_{{0, "gamepad a"},     {1, "gamepad b"},      {2, "gamepad x"},
+                       {3, "gamepad y"},     {4, "gamepad back"},   {5, "gamepad guide"},
+                       {6, "gamepad start"}, {7, "gamepad lstick"}, {8, "gamepad rstick"},
+                       {9, "gamepad l"},     {10, "gamepad r"},     {11, "gamepad up"},
+                       {12, "gamepad down"}, {13, "gamepad left"},  {14, "gamepad right"}},
       positive_axes_{{0, "gamepad lstick right"}, {1, "gamepad lstick down"},
                      {2, "gamepad rstick right"}, {3, "gamepad rstick down"},
                      {4, "gamepad ltrigger"},     {5, "gamepad rtrigger"}},
@@ -130,7 +97,9 @@ ActionState Input::action_state(std::string_view action) const {
     return it == actions_.end() ? ActionState{} : it->second;
 }
 
-bool Input::action_held(std::string_view action) const { return action_state(action).held; }
+bool Input::action_held(std::string_view action) const {
+    return action_state(action).held;
+}
 
 bool Input::action_pressed(std::string_view action) const {
     const ActionState state = action_state(action);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <orvane_core/utf8.hpp>
+
 namespace orvane::datapack {
 namespace {
 
@@ -21,57 +23,10 @@ std::string join(std::string_view path, std::string_view name) {
     return joined;
 }
 
-// Appends `text` as UTF-8, every byte that does not belong to a well-formed
-// UTF-8 sequence becoming U+FFFD.
-void append_utf8_lossy(std::string& out, std::string_view text) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        // Count the bytes of a well-formed prefix; a broken sequence is
-        // replaced by one U+FFFD for its longest valid prefix.
-        std::size_t valid = length == 0 ? 0 : 1;
-        while (valid > 0 && valid < length && i + valid < size) {
-            const unsigned char next = bytes[i + valid];
-            const bool ok =
-                valid == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (!ok) break;
-            ++valid;
-        }
-        if (length != 0 && valid == length) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out += replacement;
-            i += std::max<std::size_t>(valid, 1);
-        }
-    }
-}
-
 std::string utf8_lossy(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    append_utf8_lossy(out, text);
+    orvane::utf8::append_lossy(out, text);
     return out;
 }
 
@@ -293,7 +248,7 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
 
         std::string relative = folder.relative;
         if (!relative.empty()) relative += '/';
-        append_utf8_lossy(relative, name);
+        orvane::utf8::append_lossy(relative, name);
 
         if (type == DT_DIR) {
             // The folder's own entry is skipped; its contents come next.

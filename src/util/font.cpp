@@ -6,47 +6,13 @@
 #include <orvane/renderer.hpp>
 #include <orvane/transform.hpp>
 #include <orvane_core/panic.hpp>
+#include <orvane_core/utf8.hpp>
 
 namespace zandrel {
 
 void decode_utf8(std::string_view text, std::u32string& out) {
-    constexpr char32_t replacement = 0xFFFD;
     out.clear();
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07, minimum = 0x10000;
-        }
-        bool ok = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        if (ok && (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
-            ok = false;
-        if (ok) {
-            out.push_back(value);
-            i += length;
-        } else {
-            out.push_back(replacement);
-            ++i;
-        }
-    }
+    orvane::utf8::for_each(text, [&](char32_t c) { out.push_back(c); });
 }
 
 Font Font::make(std::string_view characters, DataId sheet, std::uint32_t columns,
@@ -57,10 +23,8 @@ Font Font::make(std::string_view characters, DataId sheet, std::uint32_t columns
     font.rows = rows;
     font.glyph_width = glyph_width;
     font.glyph_height = glyph_height;
-    std::u32string decoded;
-    decode_utf8(characters, decoded);
-    for (std::size_t k = 0; k < decoded.size(); ++k)
-        font.glyphs[decoded[k]] = first + static_cast<std::uint32_t>(k);
+    std::uint32_t glyph = first;
+    orvane::utf8::for_each(characters, [&](char32_t c) { font.glyphs[c] = glyph++; });
     return font;
 }
 
@@ -84,8 +48,7 @@ std::array<float, 4> Font::glyph_rect(std::uint32_t glyph) const {
 void draw_text(const Font& font, std::string_view text, orvane::DrawControl& control,
                const orvane::Transform& transform, const TextStyle& style) {
     using orvane::Transform;
-    std::u32string characters;
-    decode_utf8(text, characters);
+    namespace utf8 = orvane::utf8;
 
     // From here on one unit is one glyph: a glyph is the unit quad at the pen.
     Transform line = transform * Transform::scaling(font.glyph_width, font.glyph_height);
@@ -97,15 +60,19 @@ void draw_text(const Font& font, std::string_view text, orvane::DrawControl& con
     info.color = style.color;
     info.alpha = style.alpha;
 
+    // The text is decoded as it is drawn: nothing is allocated per call.
     bool line_begun = false;
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-        const char32_t c = characters[i];
+    for (std::size_t pos = 0; pos < text.size();) {
         if (!line_begun && style.centred) {
             float width = 0.0f;
-            for (std::size_t k = i; k < characters.size() && characters[k] != U'\n'; ++k)
-                width += font.width_factor(characters[k]);
+            for (std::size_t k = pos; k < text.size();) {
+                const char32_t ahead = utf8::next(text, k);
+                if (ahead == U'\n') break;
+                width += font.width_factor(ahead);
+            }
             pen = pen * Transform::translation(-0.5f * width, 0.0f);
         }
+        const char32_t c = utf8::next(text, pos);
         if (c == U'\n') {
             line = line * Transform::translation(0.0f, font.line_spacing);
             pen = line;

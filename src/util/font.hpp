@@ -49,7 +49,7 @@ struct TextStyle {
     bool centred = false;
 };
 
-// Decodes UTF-8 text; a malformed sequence reads as one U+FFFD per bad byte.
+// Decodes UTF-8 text; each maximal ill-formed subsequence reads as one U+FFFD.
 void decode_utf8(std::string_view text, std::u32string& out);
 
 // Draws the text glyph by glyph. `transform` places the top-left corner of the
