@@ -25,6 +25,9 @@ struct Sequence {
     std::vector<Eat> eats;
 };
 
+// Test listings show the sequence's name rather than its bytes.
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+
 const std::vector<Sequence> sequences = {
     {"blueberry chain",
      {{fk::blueberry, 2},
