@@ -1,19 +1,22 @@
-// The whole game without a window: the silent renderer and sound player, the
-// game's data folder, and seeded random key presses, tick after tick through
-// title scenes and game scenes of many worlds. Each iteration does what the
-// game loop does apart from timing and SDL events: update the actions, think,
-// sync the stores, draw, flush, present, then carry out a scene switch.
+// The whole game without a window: a silent renderer that only checks what it
+// is given, the silent sound player, the game's data folder, and seeded
+// random key presses, tick after tick through title scenes and game scenes of
+// many worlds. Each iteration does what the game loop does apart from timing
+// and SDL events: update the actions, think, sync the stores, draw (at a
+// random point between ticks), flush, present, then carry out a scene switch.
 //
 //     zandrel_soak TICKS [SEED]      (run from the project folder)
 //
 // Ends with status 0 and a summary when every tick ran; a fatal error aborts.
 // Fails (status 1) when a scene holds more entities than `max_entities`, when
-// something was logged at Error, or, on runs long enough to tell, when the
-// peak RSS grew by more than `rss_growth_allowed` after the warm-up.
+// a sprite or fill has a value that is not finite, when something was logged
+// at Error, or, on runs long enough to tell, when the peak RSS grew by more
+// than `rss_growth_allowed` after the warm-up.
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +76,44 @@ public:
     void flush() override {}
 };
 
+// Draws nothing, like the silent renderer, and counts the requests whose
+// transform, texture rectangle, colour or alpha is not a finite number.
+class CheckingRenderer final : public orvane::Renderer {
+public:
+    std::uint64_t sprites = 0;
+    std::uint64_t bad = 0;
+
+    const orvane::Transform& view_transform() const override { return view_; }
+    orvane::StoreSyncResult
+    sync_sheet_store(orvane::datapack::DataStore<orvane::datapack::Sheet>&) override {
+        return {};
+    }
+    orvane::StoreSyncResult
+    sync_shader_store(orvane::datapack::DataStore<orvane::datapack::Shader>&) override {
+        return {};
+    }
+    void draw_sprite(const orvane::DrawSpriteInfo& info) override {
+        ++sprites;
+        if (!finite(info.transform.m) || !finite(info.texture_rect) || !finite(info.color) ||
+            !std::isfinite(info.alpha))
+            ++bad;
+    }
+    void draw_fill(const orvane::DrawFillInfo& info) override {
+        if (!finite(info.color) || !std::isfinite(info.alpha)) ++bad;
+    }
+    void recalculate_viewport(float, float) override {}
+    void draw() override {}
+    void present() override {}
+    void flush() override {}
+
+private:
+    template <std::size_t N> static bool finite(const std::array<float, N>& values) {
+        return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+    }
+
+    orvane::Transform view_ = orvane::Transform::identity();
+};
+
 // A field of /proc/self/status in kB ("VmHWM" peak, "VmRSS" current).
 long status_kb(std::string_view field) {
     std::ifstream status("/proc/self/status");
@@ -117,6 +158,8 @@ public:
     }
 
     std::int32_t world() { return static_cast<std::int32_t>(uniform(0, 99999999)); }
+    // Where between the previous tick and this one the frame is drawn.
+    float interpolation() { return std::uniform_real_distribution<float>(-1.0f, 0.0f)(rng_); }
 
     static constexpr std::array<const char*, 4> directions{"left", "up", "right", "down"};
 
@@ -173,6 +216,9 @@ int main(int argc, char** argv) {
     orvane::GameControl game = std::move(*made);
     game.package_sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>("data"));
     game.draw_control.base_size = {480.0f, 264.0f};
+    auto checking = std::make_unique<CheckingRenderer>();
+    CheckingRenderer& renderer = *checking;
+    game.draw_control.renderer = std::move(checking);
     for (const char* d : RandomPlayer::directions)
         game.input.add_binding(d, d);
     game.input.add_binding("accept", "return");
@@ -211,12 +257,11 @@ int main(int argc, char** argv) {
         scene->think(game);
         ++scene_ticks;
 
-        orvane::Renderer& renderer = *game.draw_control.renderer;
         if (!renderer.sync_sheet_store(game.resources.sheets) ||
             !renderer.sync_shader_store(game.resources.shaders))
             ORVANE_PANIC("GPU store sync failed");
         renderer.draw();
-        scene->draw(game.draw_control, renderer.view_transform(), 0.0f);
+        scene->draw(game.draw_control, renderer.view_transform(), player.interpolation());
         renderer.flush();
         renderer.present();
 
@@ -290,10 +335,17 @@ int main(int argc, char** argv) {
     for (long kb : tenths)
         std::printf(" %ld", kb);
     std::printf("\n");
+    std::printf("soak: %llu sprites drawn, %llu with values that are not finite\n",
+                static_cast<unsigned long long>(renderer.sprites),
+                static_cast<unsigned long long>(renderer.bad));
     std::printf("soak: %llu warnings, %llu errors logged\n",
                 static_cast<unsigned long long>(log.warnings),
                 static_cast<unsigned long long>(log.errors));
 
+    if (renderer.bad != 0) {
+        std::printf("FAIL: sprites with values that are not finite\n");
+        return 1;
+    }
     if (log.errors != 0) {
         std::printf("FAIL: errors were logged\n");
         return 1;
