@@ -1,27 +1,22 @@
 #include "orvane/input.hpp"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <orvane_core/utf8.hpp>
 
 namespace orvane {
 
 namespace {
 
-// Simple one-to-one lower-case mapping of a code point.
+// Unicode's simple lower-case mapping of a scalar value, from the C library's
+// character tables for UTF-8 (glibc always has the C.UTF-8 locale); ASCII
+// only, should that locale be missing.
 char32_t to_lower(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20; // Latin-1
-    // Latin Extended-A: capitals at even code points with their small letter
-    // next, except in U+0139..U+0148 and U+0179..U+017E, where capitals sit at
-    // odd ones; U+0178 is the capital of U+00FF.
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x138 && c != 0x149) {
-        const bool odd_capitals = (c >= 0x139 && c <= 0x148) || c >= 0x179;
-        return (c % 2 == 1) == odd_capitals ? c + 1 : c;
-    }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20; // Greek
-    if (c >= 0x410 && c <= 0x42F) return c + 0x20;               // Cyrillic
-    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-    return c;
+    static const locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!utf8_locale) return c;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8_locale));
 }
 
 } // namespace

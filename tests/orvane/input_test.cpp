@@ -11,6 +11,9 @@ TEST(Input, SourceNamesAreLowerCased) {
     EXPECT_EQ(orvane::lowercase_source("Return"), "return");
     EXPECT_EQ(orvane::lowercase_source("Keypad Enter"), "keypad enter");
     EXPECT_EQ(orvane::lowercase_source("\xC3\x84\xCE\xA3\xD0\x96"), "\xC3\xA4\xCF\x83\xD0\xB6");
+    // Beyond the first alphabets: capital sharp s, Greek with tonos, fullwidth A.
+    EXPECT_EQ(orvane::lowercase_source("\xE1\xBA\x9E\xCE\x86\xEF\xBC\xA1"),
+              "\xC3\x9F\xCE\xAC\xEF\xBD\x81");
 
     Input input;
     input.add_binding("accept", "Return");

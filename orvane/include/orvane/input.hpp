@@ -21,8 +21,7 @@ struct ActionState {
     bool was_held = false;             // held before the last update
 };
 
-// Lower-cases a source name (ASCII and the Latin, Greek and Cyrillic letters
-// with simple case pairs; SDL's scancode names are ASCII).
+// Lower-cases a source name with Unicode's simple lower-case mapping.
 std::string lowercase_source(std::string_view name);
 
 class Input {
