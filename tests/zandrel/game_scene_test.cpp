@@ -1,7 +1,10 @@
 #include "components.hpp"
 #include "game_state.hpp"
 #include "objects/banner.hpp"
+#include "objects/burst.hpp"
+#include "objects/fruit.hpp"
 #include "objects/player.hpp"
+#include "objects/pointmarker.hpp"
 #include "objects/tilemap.hpp"
 #include "objects/tiletoken.hpp"
 #include "scenetypes/gamescene.hpp"
@@ -29,10 +32,11 @@ std::unique_ptr<orvane::GameControl> silent_game() {
     orvane::GameInfo info;
     info.package_name = "zandrel";
     info.display_name = "Zandrel";
-    auto game = std::make_unique<orvane::GameControl>(
-        orvane::create_game_control(info, nullptr).value());
+    auto game =
+        std::make_unique<orvane::GameControl>(orvane::create_game_control(info, nullptr).value());
     game->package_sources->add_source(std::make_unique<orvane::datapack::FilesystemSource>("data"));
-    for (const char* action : {"left", "up", "right", "down"}) game->input.add_binding(action, action);
+    for (const char* action : {"left", "up", "right", "down"})
+        game->input.add_binding(action, action);
     game->input.add_binding("cancel", "escape");
     return game;
 }
@@ -98,6 +102,82 @@ TEST(GameScene, TicksIntoPlayAndPaintsThePlayer) {
     EXPECT_EQ(physicals->lookup(player)->position_y, 192.0);
     EXPECT_GT(physicals->lookup(player)->position_x, 240.0); // on its way right
     EXPECT_TRUE(run.scene.components().store<Camera>()->get_singleton());
+}
+
+// The systems' order in one tick: the player eats before the round director
+// counts the fruit, whose store the fruit system compacts only later, so the
+// field shows cleared one tick after the last fruit goes; the point marker
+// and the burst get their places and the burst its picture in the tick they
+// are spawned in.
+TEST(GameScene, TheLastFruitClearsTheFieldOneTickAfterItIsEaten) {
+    using objects::burst::Burst;
+    using objects::fruit::Fruit;
+    using objects::pointmarker::PointMarker;
+    using objects::tiletoken::TileToken;
+    GameRun run;
+    for (int t = 0; t < 400 && (t == 0 || run.state().phase != RoundPhase::Playing); ++t)
+        run.tick();
+    ASSERT_EQ(run.state().phase, RoundPhase::Playing);
+
+    // Every fruit but the first goes; a tick later the director has counted one.
+    Entity last;
+    double fx = 0.0, fy = 0.0;
+    {
+        auto fruit = run.scene.components().store_mut<Fruit>();
+        auto tokens = run.scene.components().store<TileToken>();
+        ASSERT_GT(fruit->element_count(), 1u);
+        last = fruit->elements()[0].owner;
+        fx = tokens->lookup(last)->tile_x;
+        fy = tokens->lookup(last)->tile_y;
+        for (auto element : fruit->elements())
+            if (element.owner != last) run.scene.control().remove_entity(element.owner);
+    }
+    run.scene.flush();
+    run.tick();
+    ASSERT_EQ(run.state().fruit_count, 1u);
+
+    // The player is one step short of the fruit, heading right onto it.
+    {
+        auto players = run.scene.components().store_mut<objects::player::Player>();
+        auto tokens = run.scene.components().store_mut<TileToken>();
+        auto [owner, player] = players->elements_mut()[0];
+        player.direction = direction::right;
+        player.moving = true;
+        TileToken* token = tokens->lookup_mut(owner);
+        token->tile_x = fx - 0.125;
+        token->tile_y = fy;
+        token->tile_velocity_x = 0.125;
+        token->tile_velocity_y = 0.0;
+    }
+    const std::int32_t timer = run.state().timer;
+    run.tick(); // eats it; the director still counts it
+    EXPECT_EQ(run.state().phase, RoundPhase::Playing);
+    EXPECT_EQ(run.state().fruit_count, 1u);
+    EXPECT_EQ(run.state().timer, timer - 1);
+    EXPECT_FALSE(run.scene.components().store<Fruit>()->lookup(last));
+    {
+        auto physicals = run.scene.components().store<Physical>();
+        auto markers = run.scene.components().store<PointMarker>();
+        auto bursts = run.scene.components().store<Burst>();
+        auto sprites = run.scene.components().store<Sprite>();
+        ASSERT_EQ(markers->element_count(), 1u);
+        ASSERT_EQ(bursts->element_count(), 1u);
+        const Physical* marker = physicals->lookup(markers->elements()[0].owner);
+        const Entity burst = bursts->elements()[0].owner;
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(physicals->lookup(burst), nullptr);
+        EXPECT_EQ(marker->position_x, fx * 24.0);
+        EXPECT_EQ(marker->position_y, fy * 24.0);
+        EXPECT_EQ(physicals->lookup(burst)->position_x, fx * 24.0);
+        EXPECT_EQ(physicals->lookup(burst)->position_y, fy * 24.0);
+        ASSERT_NE(sprites->lookup(burst), nullptr);
+        EXPECT_FLOAT_EQ(sprites->lookup(burst)->width, 252.0f / 30.0f);
+    }
+
+    run.tick();
+    EXPECT_EQ(run.state().phase, RoundPhase::RoundCleared);
+    EXPECT_EQ(run.state().fruit_count, 0u);
+    EXPECT_EQ(run.state().timer, timer - 2);
 }
 
 // A fixed script of turns: the same world and the same keys give the same game.
