@@ -219,25 +219,35 @@ TEST_F(OpenAlPlayer, ASecondPlayerOnTheSameStoreFailsAndTheFirstKeepsWorking) {
 TEST_F(OpenAlPlayer, VoicesAreTakenLowestFirstAndReusedWithTheNextGeneration) {
     with_player([](Rig& rig) {
         auto& player = *rig.player;
+        // Every voice loops, so none can free itself while the test runs,
+        // however slowly the machine lets it.
         std::vector<VoiceHandle> handles;
         for (std::uint64_t i = 0; i < 32; ++i) {
-            const auto handle = i == 5 ? player.play_sound(rig.short_sound)
-                                       : player.play_sound_with(rig.loop, looping());
+            const auto handle = player.play_sound_with(rig.loop, looping());
             ASSERT_TRUE(handle) << i;
             EXPECT_EQ(*handle, (VoiceHandle{i, 1}));
             handles.push_back(*handle);
         }
         EXPECT_FALSE(player.play_sound(rig.loop));
 
-        // Voice 5 ends by itself; its handle still matches but the voice is free.
-        const VoiceHandle five = handles[5];
+        // Stopping frees a voice at once; the next play takes it with the
+        // next generation.
+        EXPECT_TRUE(player.stop_sound(handles[5]));
+        EXPECT_FALSE(player.stop_sound(handles[5]));
+        const auto short_play = player.play_sound(rig.short_sound);
+        ASSERT_EQ(short_play, (VoiceHandle{5, 2}));
+        EXPECT_FALSE(player.sound_properties(handles[5]));
+
+        // The short sound ends by itself: its handle still matches, but the
+        // voice is free.
+        const VoiceHandle five = *short_play;
         ASSERT_TRUE(eventually([&] { return !player.sound_properties(five); }));
         EXPECT_FALSE(player.stop_sound(five));
         EXPECT_TRUE(player.set_sound_properties(five, SoundProperties{}));
 
         const auto reused = player.play_sound_with(rig.loop, looping());
         ASSERT_TRUE(reused);
-        EXPECT_EQ(*reused, (VoiceHandle{5, 2}));
+        EXPECT_EQ(*reused, (VoiceHandle{5, 3}));
         // The old handle no longer names voice 5.
         EXPECT_FALSE(player.sound_properties(five));
         EXPECT_FALSE(player.set_sound_properties(five, SoundProperties{}));
@@ -245,9 +255,7 @@ TEST_F(OpenAlPlayer, VoicesAreTakenLowestFirstAndReusedWithTheNextGeneration) {
         EXPECT_TRUE(player.sound_properties(*reused));
         EXPECT_FALSE(player.play_sound(rig.loop));
 
-        // Stopping frees a voice at once.
         EXPECT_TRUE(player.stop_sound(handles[20]));
-        EXPECT_FALSE(player.stop_sound(handles[20]));
         EXPECT_EQ(player.play_sound(rig.loop), (VoiceHandle{20, 2}));
     });
 }
