@@ -56,7 +56,6 @@ Font game_font(unsigned which) {
     return f;
 }
 
-
 // Decoding yields only scalar values, at most one per byte; re-encoding gives
 // back the input whenever nothing was replaced, and decoding that again gives
 // the same characters.
