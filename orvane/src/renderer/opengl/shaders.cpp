@@ -59,21 +59,14 @@ void main() {
 
 namespace {
 
-std::string shader_log(const GlFunctions& gl, GLuint shader) {
+// The info log of a shader or program (read with its own pair of queries),
+// without the trailing NUL and newlines.
+std::string info_log(GLuint object, PFNGLGETSHADERIVPROC get_value,
+                     PFNGLGETSHADERINFOLOGPROC get_log) {
     GLint length = 0;
-    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    get_value(object, GL_INFO_LOG_LENGTH, &length);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) gl.GetShaderInfoLog(shader, length, nullptr, text.data());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
-        text.pop_back();
-    return text;
-}
-
-std::string program_log(const GlFunctions& gl, GLuint program) {
-    GLint length = 0;
-    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) gl.GetProgramInfoLog(program, length, nullptr, text.data());
+    if (length > 0) get_log(object, length, nullptr, text.data());
     while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
         text.pop_back();
     return text;
@@ -91,7 +84,7 @@ std::variant<GLuint, std::string> compile(const GlFunctions& gl, GLenum type,
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        std::string message = shader_log(gl, shader);
+        std::string message = info_log(shader, gl.GetShaderiv, gl.GetShaderInfoLog);
         gl.DeleteShader(shader);
         if (message.empty()) message = "the shader did not compile";
         return fmt::format("{} shader: {}", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
@@ -144,7 +137,7 @@ compile_sprite_program(const std::shared_ptr<const GlDisplay>& display,
     GLint ok = GL_FALSE;
     gl.GetProgramiv(id, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        std::string message = program_log(gl, id);
+        std::string message = info_log(id, gl.GetProgramiv, gl.GetProgramInfoLog);
         return message.empty() ? std::string("the program did not link") : message;
     }
 
