@@ -86,6 +86,13 @@ struct GlFunctions {
     // Looks every entry point up through the backend. Returns the empty text
     // on success, otherwise why the implementation cannot serve the renderer.
     std::string load(const SdlGlBackend& backend);
+
+    // Drops every error flag left by earlier calls, so that the next
+    // GetError speaks only of the calls made after this one.
+    void clear_errors() const {
+        while (GetError() != GL_NO_ERROR) {
+        }
+    }
 };
 
 // "GL_INVALID_OPERATION" and the like, for error causes.

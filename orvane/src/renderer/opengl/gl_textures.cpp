@@ -15,8 +15,7 @@ create_rgba_texture(const std::shared_ptr<const GlDisplay>& display, std::uint32
 
     const auto access = display->shared();
     const GlFunctions& gl = access->gl;
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    gl.clear_errors();
     GLuint id = 0;
     gl.GenTextures(1, &id);
     if (id == 0) return std::string("glGenTextures gave no texture");

@@ -83,8 +83,7 @@ std::variant<GlBuffer, std::string> create_buffer(const std::shared_ptr<const Gl
                                                   GLenum usage) {
     const auto access = display->shared();
     const GlFunctions& gl = access->gl;
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    gl.clear_errors();
     GLuint id = 0;
     gl.GenBuffers(1, &id);
     if (id == 0) return std::string("glGenBuffers gave no buffer");
