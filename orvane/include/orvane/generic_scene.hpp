@@ -102,6 +102,10 @@ protected:
     bool ended_ = false;
 
 private:
+    using ThinkerHook = void (ThinkerSystem::*)(SceneComponents&, SceneControl&, GameControl&);
+    // Runs one hook of every thinker in order, with a flush after each.
+    void run_thinker_hook(ThinkerHook hook, GameControl& game);
+
     void flush_pending();
 
     // The queues taken out by the running flush.

@@ -11,27 +11,25 @@ GenericSceneBase::GenericSceneBase(SceneControl::SceneData data) : control_(std:
 
 GenericSceneBase::~GenericSceneBase() = default;
 
-void GenericSceneBase::run_starts(GameControl& game) {
+void GenericSceneBase::run_thinker_hook(ThinkerHook hook, GameControl& game) {
     // Systems see only the components and the control, so nothing can touch
     // the list while it is out; it comes back as it was.
     ThinkerList thinkers = std::move(thinkers_);
     thinkers_.clear();
     for (auto& thinker : thinkers) {
-        thinker->start(components_, control_, game);
+        ((*thinker).*hook)(components_, control_, game);
         flush();
     }
     thinkers_ = std::move(thinkers);
 }
 
+void GenericSceneBase::run_starts(GameControl& game) {
+    run_thinker_hook(&ThinkerSystem::start, game);
+}
+
 void GenericSceneBase::run_thinks(GameControl& game) {
     flush();
-    ThinkerList thinkers = std::move(thinkers_);
-    thinkers_.clear();
-    for (auto& thinker : thinkers) {
-        thinker->think(components_, control_, game);
-        flush();
-    }
-    thinkers_ = std::move(thinkers);
+    run_thinker_hook(&ThinkerSystem::think, game);
 }
 
 void GenericSceneBase::run_draws(DrawControl& draw, const Transform& view, float interpolation) {
@@ -48,13 +46,7 @@ void GenericSceneBase::run_draws(DrawControl& draw, const Transform& view, float
 bool GenericSceneBase::run_end(GameControl& game) {
     if (!started_ || ended_) return false;
     flush();
-    ThinkerList thinkers = std::move(thinkers_);
-    thinkers_.clear();
-    for (auto& thinker : thinkers) {
-        thinker->end(components_, control_, game);
-        flush();
-    }
-    thinkers_ = std::move(thinkers);
+    run_thinker_hook(&ThinkerSystem::end, game);
     ended_ = true;
     return true;
 }
