@@ -40,6 +40,16 @@ char32_t next(std::string_view text, std::size_t& pos) {
     return valid == length ? value : replacement;
 }
 
+bool is_valid(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        // U+FFFD also stands for ill-formed bytes; only its own encoding is valid.
+        if (next(text, pos) == replacement && text.substr(start, pos - start) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
 void append(std::string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = replacement;
     if (c < 0x80) {

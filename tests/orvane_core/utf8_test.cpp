@@ -57,3 +57,27 @@ TEST(Utf8, LossyCopyKeepsWellFormedText) {
     orvane::utf8::append_lossy(out, "caf\xC3\xA9 \xEF\xBF\xBD \xE2\x82 \xFF.png");
     EXPECT_EQ(out, "caf\xC3\xA9 \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD.png");
 }
+
+TEST(Utf8, ValidOnlyWhenEveryByteBelongsToAWellFormedSequence) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", true},
+        {"ascii", "OpenAL Soft", true},
+        {"two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\xB6", true},
+        {"replacement character itself", "a\xEF\xBF\xBD", true},
+        {"largest scalar", "\xF4\x8F\xBF\xBF", true},
+        {"lone continuation", "\x80", false},
+        {"invalid lead", "a\xFF", false},
+        {"overlong two-byte", "\xC1\xBF", false},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"truncated at the end", "ab\xE2\x82", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orvane::utf8::is_valid(c.text), c.valid) << c.name;
+}

@@ -5,6 +5,7 @@
 #include <orvane/resource_stores.hpp>
 #include <orvane_core/log.hpp>
 #include <orvane_core/panic.hpp>
+#include <orvane_core/utf8.hpp>
 
 #include "audio/openal_library.hpp"
 
@@ -17,39 +18,6 @@ constexpr std::string_view log_target = "orvane::audio";
 // infinities and NaN, which have no usable inverse.
 float inverse_or_one(float value) {
     return value > 0.0f && std::isnormal(value) ? 1.0f / value : 1.0f;
-}
-
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF).
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        std::uint32_t min = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 AudioError open_al_failed(std::string text) {
@@ -167,7 +135,7 @@ OpenAlSoundPlayer::create(datapack::DataStore<datapack::Sound>& sounds,
 
     if (device_name)
         ORVANE_INFO(log_target, "OpenAL device: {}",
-                    is_valid_utf8(*device_name) ? std::string_view(*device_name) : "unknown");
+                    utf8::is_valid(*device_name) ? std::string_view(*device_name) : "unknown");
 
     ALCcontext* raw_context = al.alcCreateContext(raw_device, nullptr);
     if (!raw_context) return open_al_failed(openal::describe_alc_error(al.alcGetError(raw_device)));

@@ -22,6 +22,10 @@ void append(std::string& out, char32_t c);
 // Appends `text` with every ill-formed subsequence replaced by U+FFFD.
 void append_lossy(std::string& out, std::string_view text);
 
+// Whether `text` is well-formed UTF-8 throughout (no overlong form,
+// surrogate or value past U+10FFFF).
+bool is_valid(std::string_view text);
+
 // Calls f(c) for every scalar value of the text, in order, allocating nothing.
 template <typename F> void for_each(std::string_view text, F&& f) {
     for (std::size_t pos = 0; pos < text.size();)
