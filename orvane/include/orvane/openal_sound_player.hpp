@@ -83,6 +83,12 @@ private:
         // refuses to delete a buffer that a source still has bound.
         std::shared_ptr<const openal::Buffer> buffer;
         std::shared_ptr<openal::Source> source;
+        // Counts the plays, so that a handle of an earlier play no longer fits.
+        std::uint64_t generation = 0;
+        datapack::DataId sound = 0;
+        // Played before its sound had a buffer: starts at the next sync.
+        bool pending = false;
+        SoundProperties properties = default_sound_properties;
     };
 
     using SoundStore = datapack::PreparedStore<datapack::Sound, OpenAlSoundHandle>;
@@ -98,16 +104,11 @@ private:
     void start_voice(std::size_t index);
     const OpenAlSoundHandle* prepared_handle(datapack::DataId sound) const;
     bool handle_matches(const VoiceHandle& voice) const;
-    void set_pending(std::size_t index, bool pending);
 
     std::shared_ptr<openal::Library> library_;
     std::shared_ptr<openal::Device> device_;
     std::shared_ptr<openal::Context> context_;
     std::vector<Voice> voices_;
-    std::vector<std::uint64_t> generations_;
-    std::vector<datapack::DataId> voice_sounds_;
-    std::vector<bool> pending_voices_;
-    std::vector<SoundProperties> voice_properties_;
     SoundStore sound_store_;
     float scale_ = 1.0f;
     float inverse_scale_ = 1.0f;

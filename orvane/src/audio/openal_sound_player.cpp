@@ -170,9 +170,7 @@ OpenAlSoundPlayer::OpenAlSoundPlayer(std::shared_ptr<openal::Library> library,
                                      std::shared_ptr<openal::Context> context,
                                      std::vector<Voice> voices, SoundStore sound_store)
     : library_(std::move(library)), device_(std::move(device)), context_(std::move(context)),
-      voices_(std::move(voices)), generations_(voice_total, 0), voice_sounds_(voice_total, 0),
-      pending_voices_(voice_total, false), voice_properties_(voice_total, default_sound_properties),
-      sound_store_(std::move(sound_store)) {}
+      voices_(std::move(voices)), sound_store_(std::move(sound_store)) {}
 
 OpenAlSoundPlayer::~OpenAlSoundPlayer() = default;
 
@@ -183,20 +181,11 @@ bool OpenAlSoundPlayer::voice_busy(std::size_t index) const {
     if (index >= voices_.size()) return false;
     ALint state = 0;
     context_->api().alGetSourcei(voices_[index].source->name, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING || state == AL_PAUSED) return true;
-    return index < pending_voices_.size() && pending_voices_[index];
-}
-
-void OpenAlSoundPlayer::set_pending(std::size_t index, bool pending) {
-    if (index >= pending_voices_.size()) {
-        if (!pending) return;
-        pending_voices_.resize(index + 1, false);
-    }
-    pending_voices_[index] = pending;
+    return state == AL_PLAYING || state == AL_PAUSED || voices_[index].pending;
 }
 
 bool OpenAlSoundPlayer::handle_matches(const VoiceHandle& voice) const {
-    return voice.index < voices_.size() && generations_[voice.index] == voice.generation;
+    return voice.index < voices_.size() && voices_[voice.index].generation == voice.generation;
 }
 
 const OpenAlSoundHandle* OpenAlSoundPlayer::prepared_handle(datapack::DataId sound) const {
@@ -226,14 +215,14 @@ void OpenAlSoundPlayer::apply_voice_properties(std::size_t index,
     source_call_failed(al);
     context_->process_updates();
 
-    voice_properties_[index] = properties;
+    voices_[index].properties = properties;
 }
 
 void OpenAlSoundPlayer::start_voice(std::size_t index) {
-    const OpenAlSoundHandle* handle = prepared_handle(voice_sounds_[index]);
+    Voice& voice = voices_[index];
+    const OpenAlSoundHandle* handle = prepared_handle(voice.sound);
     if (!handle) return;
     const openal::Api& al = context_->api();
-    Voice& voice = voices_[index];
     al.alSourceStop(voice.source->name);
     if (handle->buffer->context->device != voice.source->context->device) {
         ORVANE_WARN(log_target, "OpenAL source bind failed: {}", openal::wrong_device_text);
@@ -262,11 +251,11 @@ void OpenAlSoundPlayer::set_sound_scale(float scale) {
     inverse_scale_ = inverse_or_one(scale);
     // One warning for the voices at most, however many fail.
     bool voice_failed = false;
-    for (std::size_t i = 0; i < voices_.size(); ++i) {
-        const SoundProperties& properties = voice_properties_[i];
+    for (const Voice& voice : voices_) {
+        const SoundProperties& properties = voice.properties;
         const ALfloat position[3] = {properties.x * inverse_scale_, properties.y * inverse_scale_,
                                      -1.0f};
-        al.alSourcefv(voices_[i].source->name, AL_POSITION, position);
+        al.alSourcefv(voice.source->name, AL_POSITION, position);
         if (voice_failed) {
             al.alGetError();
         } else {
@@ -305,13 +294,14 @@ std::optional<VoiceHandle> OpenAlSoundPlayer::play_sound_with(datapack::DataId s
         ++index;
     if (index == voices_.size()) return std::nullopt;
 
-    const std::uint64_t generation = ++generations_[index];
-    voice_sounds_[index] = sound;
+    Voice& voice = voices_[index];
+    const std::uint64_t generation = ++voice.generation;
+    voice.sound = sound;
     apply_voice_properties(index, properties);
     if (prepared_handle(sound)) {
         start_voice(index);
     } else {
-        set_pending(index, true);
+        voice.pending = true;
     }
     return VoiceHandle{index, generation};
 }
@@ -321,7 +311,7 @@ bool OpenAlSoundPlayer::stop_sound(const VoiceHandle& voice) {
     context_->make_current();
     if (!voice_busy(voice.index)) return false;
     context_->api().alSourceStop(voices_[voice.index].source->name);
-    set_pending(voice.index, false);
+    voices_[voice.index].pending = false;
     return true;
 }
 
@@ -329,7 +319,7 @@ std::optional<SoundProperties> OpenAlSoundPlayer::sound_properties(const VoiceHa
     if (!handle_matches(voice)) return std::nullopt;
     context_->make_current();
     if (!voice_busy(voice.index)) return std::nullopt;
-    return voice_properties_[voice.index];
+    return voices_[voice.index].properties;
 }
 
 bool OpenAlSoundPlayer::set_sound_properties(const VoiceHandle& voice,
@@ -341,7 +331,7 @@ bool OpenAlSoundPlayer::set_sound_properties(const VoiceHandle& voice,
 }
 
 std::uint64_t OpenAlSoundPlayer::voice_count() const {
-    return voice_properties_.size();
+    return voices_.size();
 }
 
 std::optional<datapack::PreparedStoreError>
@@ -349,9 +339,11 @@ OpenAlSoundPlayer::sync_sound_store(datapack::DataStore<datapack::Sound>& sounds
     context_->make_current();
     auto synced = sound_store_.sync(sounds);
     // Pending voices start now if their sound got its buffer, else they are freed.
-    for (std::size_t i = 0; i < pending_voices_.size(); ++i)
-        if (pending_voices_[i]) start_voice(i);
-    pending_voices_.assign(pending_voices_.size(), false);
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        if (!voices_[i].pending) continue;
+        voices_[i].pending = false;
+        start_voice(i);
+    }
     if (!synced) return synced.error();
     return std::nullopt;
 }
