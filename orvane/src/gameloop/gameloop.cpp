@@ -115,15 +115,7 @@ datapack::Result<Gameloop, StartupError> Gameloop::create(const GameInfo& game_i
 Gameloop::Gameloop(std::shared_ptr<SdlContext> sdl, std::shared_ptr<SdlSubsystemHandle> event_pump,
                    GameControl control, bool kiosk)
     : current_scene_(empty_scene()), control_(std::move(control)),
-      event_pump_(std::move(event_pump)), sdl_(std::move(sdl)), kiosk_(kiosk) {
-    current_time_ = previous_time_ = Instant::now();
-    stats_start_ = Instant::now();
-    last_present_ = Instant::now();
-    think_timer_.start = Instant::now();
-    draw_timer_.start = Instant::now();
-    wait_timer_.start = Instant::now();
-    present_timer_.start = Instant::now();
-}
+      event_pump_(std::move(event_pump)), sdl_(std::move(sdl)), kiosk_(kiosk) {}
 
 void Gameloop::run() {
     log_banner("START GAMELOOP");
