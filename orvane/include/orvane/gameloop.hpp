@@ -12,6 +12,7 @@
 //     loop.control().goto_new_scene(std::make_unique<GenericScene<TitleScene>>());
 //     loop.run();
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -73,6 +74,9 @@ private:
     void write_statistics();
     void switch_scene();
     void end_loop();
+    std::array<StageTimer*, 4> stage_timers() {
+        return {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_};
+    }
 
     // Released from the last declared to the first: the SDL handle, the
     // event part, the GameControl (in its own order) and last the scene.

@@ -122,7 +122,7 @@ void Gameloop::run() {
     current_time_ = previous_time_ = Instant::now();
     stats_start_ = Instant::now();
     last_present_ = Instant::now();
-    for (StageTimer* timer : {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_}) {
+    for (StageTimer* timer : stage_timers()) {
         *timer = StageTimer{};
         timer->start = Instant::now();
     }
@@ -207,7 +207,7 @@ void Gameloop::write_statistics() {
                      wait_timer_.average_millis());
     }
     if (dropped_ticks_ != 0) ORVANE_WARN(kTarget, "Too much CPU work, game is slowing down!");
-    for (StageTimer* timer : {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_})
+    for (StageTimer* timer : stage_timers())
         timer->clear_window();
     stats_start_ = stats_start_ + Duration::from_seconds(1);
     dropped_ticks_ = 0;
@@ -221,7 +221,7 @@ void Gameloop::switch_scene() {
     current_scene_->start(control_);
     while (accumulator_ > tick_duration_)
         accumulator_ -= tick_duration_;
-    for (StageTimer* timer : {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_})
+    for (StageTimer* timer : stage_timers())
         timer->clear_window();
     dropped_ticks_ = 0;
     current_time_ = previous_time_ = Instant::now();
