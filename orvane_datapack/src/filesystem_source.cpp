@@ -156,15 +156,23 @@ FilesystemEntryIter::~FilesystemEntryIter() = default;
 
 namespace {
 
-// Opens a folder of the walk; below the walked folder links are never
-// followed, so a link that appears in place of a folder is not entered.
-int open_folder(int parent_fd, const char* path, bool follow_link) {
+// Opens a folder of the walk for reading; null, with errno set, when it
+// cannot. Below the walked folder links are never followed, so a link that
+// appears in place of a folder is not entered.
+DIR* open_folder(int parent_fd, const char* path, bool follow_link) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
     int fd;
     do {
         fd = ::openat(parent_fd, path, flags);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    if (fd < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error_number = errno;
+        ::close(fd);
+        errno = error_number;
+    }
+    return dir;
 }
 
 } // namespace
@@ -200,20 +208,11 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
             finished_ = true;
             return std::nullopt;
         }
-        const int fd = open_folder(AT_FDCWD, base_.c_str(), true);
-        if (fd < 0) {
+        DIR* dir = open_folder(AT_FDCWD, base_.c_str(), true);
+        if (!dir) {
             // Not entered; later steps end the listing.
             finished_ = true;
-            if (errno == ENOENT) return std::nullopt;
             return walk_error(errno);
-        }
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            const int error_number = errno;
-            ::close(fd);
-            finished_ = true;
-            if (error_number == ENOENT) return std::nullopt;
-            return walk_error(error_number);
         }
         folders_.emplace_back(dir, std::string());
     }
@@ -252,14 +251,8 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
 
         if (type == DT_DIR) {
             // The folder's own entry is skipped; its contents come next.
-            const int fd = open_folder(folder_fd, child->d_name, false);
-            if (fd < 0) return walk_error(errno);
-            DIR* dir = ::fdopendir(fd);
-            if (!dir) {
-                const int error_number = errno;
-                ::close(fd);
-                return walk_error(error_number);
-            }
+            DIR* dir = open_folder(folder_fd, child->d_name, false);
+            if (!dir) return walk_error(errno);
             folders_.emplace_back(dir, std::move(relative));
             continue;
         }
