@@ -44,11 +44,8 @@ Input::Input()
 
 void Input::add_binding(std::string_view action, std::string_view source) {
     auto it = actions_.find(action);
-    if (it == actions_.end()) {
-        actions_.emplace(std::string(action), ActionState{});
-        bindings_.insert_or_assign(std::string(action), std::vector<std::string>{});
-    }
-    bindings_.find(action)->second.push_back(lowercase_source(source));
+    if (it == actions_.end()) it = actions_.emplace(std::string(action), Action{}).first;
+    it->second.sources.push_back(lowercase_source(source));
 }
 
 void Input::set_source_held(std::string_view source, bool held) {
@@ -69,9 +66,10 @@ void Input::set_axis(std::string_view source, double value) {
 }
 
 void Input::update_actions() {
-    for (auto& [action, state] : actions_) {
+    for (auto& [name, action] : actions_) {
+        ActionState& state = action.state;
         bool held_now = false;
-        for (const std::string& source : bindings_.find(action)->second) {
+        for (const std::string& source : action.sources) {
             if (held_sources_.contains(source)) {
                 held_now = true;
                 break;
@@ -89,7 +87,7 @@ void Input::update_actions() {
 
 ActionState Input::action_state(std::string_view action) const {
     auto it = actions_.find(action);
-    return it == actions_.end() ? ActionState{} : it->second;
+    return it == actions_.end() ? ActionState{} : it->second.state;
 }
 
 bool Input::action_held(std::string_view action) const {

@@ -56,13 +56,15 @@ private:
             return std::hash<std::string_view>{}(s);
         }
     };
-    template <typename V>
-    using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    // An action's state and the (lower-case) sources bound to it.
+    struct Action {
+        ActionState state;
+        std::vector<std::string> sources;
+    };
 
     std::unordered_set<std::string, Hash, std::equal_to<>> held_sources_;
     std::unordered_map<std::string, double> axis_values_;
-    Map<std::vector<std::string>> bindings_;
-    Map<ActionState> actions_;
+    std::unordered_map<std::string, Action, Hash, std::equal_to<>> actions_;
     std::unordered_map<std::uint32_t, std::string> gamepad_buttons_;
     std::unordered_map<std::uint32_t, std::string> positive_axes_;
     std::unordered_map<std::uint32_t, std::string> negative_axes_;
