@@ -145,14 +145,10 @@ bool is_digit(char c) {
 std::variant<CommandLine, CommandLineError>
 parse_command_line(std::span<const std::string_view> args) {
     CommandLine options;
-    bool only_free = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (only_free) continue;
-        if (arg == "--") {
-            only_free = true;
-            continue;
-        }
+        // Everything after "--" is a free argument, and free arguments are ignored.
+        if (arg == "--") break;
         if (arg.starts_with("--")) {
             const std::string_view body = arg.substr(2);
             const std::size_t equals = body.find('=');
