@@ -69,25 +69,20 @@ public:
         if (!store.tracker() || store.tracker() != tracker_) {
             return fail(PreparedStoreError::WrongDataStore);
         }
-        {
-            auto sets = tracker_->exclusive();
-            for (DataId id : sets->to_unprepare) {
-                if (id >= prepared_.size()) continue;
-                if (prepared_[id]) preparer_->unprepare(*prepared_[id], id);
-                prepared_[id].reset();
-            }
+        auto sets = tracker_->exclusive();
+        for (DataId id : sets->to_unprepare) {
+            if (id >= prepared_.size()) continue;
+            if (prepared_[id]) preparer_->unprepare(*prepared_[id], id);
+            prepared_[id].reset();
         }
-        {
-            auto sets = tracker_->exclusive();
-            for (DataId id : sets->to_prepare) {
-                Item* item = store.get(id);
-                if (!item) continue;
-                if (prepared_.size() <= id) prepared_.resize(id + 1);
-                prepared_[id] = preparer_->prepare(*item, id);
-            }
+        for (DataId id : sets->to_prepare) {
+            Item* item = store.get(id);
+            if (!item) continue;
+            if (prepared_.size() <= id) prepared_.resize(id + 1);
+            prepared_[id] = preparer_->prepare(*item, id);
         }
-        tracker_->exclusive()->to_unprepare.clear();
-        tracker_->exclusive()->to_prepare.clear();
+        sets->to_unprepare.clear();
+        sets->to_prepare.clear();
         return {};
     }
 
