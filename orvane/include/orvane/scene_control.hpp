@@ -131,8 +131,7 @@ private:
     };
 
     template <typename T> void note_factory() {
-        if (factories_.find(type_id<T>()) == nullptr)
-            factories_.insert(type_id<T>(), StoreFactory::of<T>());
+        factories_.insert(type_id<T>(), StoreFactory::of<T>());
     }
 
     [[noreturn]] void fail_scene_data(std::string_view asked) const;
