@@ -64,6 +64,11 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
         // A failed open has cleared `vorbis` itself.
         return fail(failure(read, opened));
     }
+    // Clears the decoder on every way out from here on.
+    struct Clear {
+        OggVorbis_File* vorbis;
+        ~Clear() { ov_clear(vorbis); }
+    } clear{&vorbis};
 
     Sound sound;
     const vorbis_info* info = ov_info(&vorbis, -1);
@@ -78,11 +83,7 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
                                  /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &current);
         if (got == 0) break;
         if (got == OV_HOLE) continue; // a gap in the data; decoding goes on after it
-        if (got < 0) {
-            DataError error = failure(read, static_cast<int>(got));
-            ov_clear(&vorbis);
-            return fail(std::move(error));
-        }
+        if (got < 0) return fail(failure(read, static_cast<int>(got)));
         if (current != section) {
             // A chained stream may change its format between links; the
             // interleaved list holds one format only.
@@ -90,7 +91,6 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
             const vorbis_info* link = ov_info(&vorbis, -1);
             if (!link || static_cast<std::uint32_t>(link->channels) != sound.channels ||
                 static_cast<std::uint32_t>(link->rate) != sound.sample_rate) {
-                ov_clear(&vorbis);
                 return fail(DataError::bad_data("The Ogg stream changes its channel count or "
                                                 "sample rate between links"));
             }
@@ -98,7 +98,6 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
         const auto samples = static_cast<std::size_t>(got) / sizeof(std::int16_t);
         sound.samples.insert(sound.samples.end(), buffer, buffer + samples);
     }
-    ov_clear(&vorbis);
     return sound;
 }
 
