@@ -32,9 +32,6 @@ constexpr std::array<std::pair<DataId GameState::*, std::string_view>, 13> sound
 }};
 
 constexpr std::size_t base_pool_size = 6;
-// The cell the player starts on; the first base layout must leave it open.
-constexpr std::size_t start_x = 10;
-constexpr std::size_t start_y = 8;
 
 // Picks six of the static layouts (always keeping layout 0 first), shuffles
 // them half of the time, and starts over until the first one leaves the
@@ -55,7 +52,7 @@ std::vector<const Grid*> pick_base_pool(RandomStream& rng) {
                 std::swap(pool[i], pool[j]);
             }
         }
-        if (layouts[pool[0]].at(start_x, start_y) != cell_wall) break;
+        if (layouts[pool[0]].at(start_cell_x, start_cell_y) != cell_wall) break;
     }
     std::vector<const Grid*> result;
     for (std::size_t index : pool)

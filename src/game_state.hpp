@@ -5,6 +5,7 @@
 // of its store in a game scene.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -47,6 +48,11 @@ enum class FruitPattern : std::uint8_t {
     ByRow = 6,        // y mod 8
     RowPair = 7,      // [k0, k1][y mod 2]
 };
+
+// The cell the player starts every game on; the first base layout of a world
+// leaves it open.
+inline constexpr std::size_t start_cell_x = 10;
+inline constexpr std::size_t start_cell_y = 8;
 
 // A fruit still to be spawned for the current layout.
 struct QueuedFruit {

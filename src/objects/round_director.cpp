@@ -33,10 +33,6 @@ constexpr std::int32_t max_time_bonus = 900;
 // Points of a layout that earn no time: 10 per layout generated so far.
 constexpr std::int32_t bonus_threshold_per_layout = 10;
 
-// The cell the player starts on.
-constexpr double start_x = 10.0;
-constexpr double start_y = 8.0;
-
 void play(orvane::GameControl& game, DataId sound) {
     if (game.sound_player) game.sound_player->play_sound(sound);
 }
@@ -108,7 +104,8 @@ void RoundDirector::start(orvane::SceneComponents& components, orvane::SceneCont
 
     state.tilemap = spawn_object(control, ObjectKind::Tilemap, game, 0.0, 0.0);
     const SpawnParam player_params[] = {SpawnParam(state.tilemap)};
-    spawn_object(control, ObjectKind::Player, game, start_x, start_y, player_params);
+    spawn_object(control, ObjectKind::Player, game, static_cast<double>(start_cell_x),
+                 static_cast<double>(start_cell_y), player_params);
     const SpawnParam banner_params[] = {SpawnParam(world)};
     spawn_object(control, ObjectKind::WorldBanner, game, 0.0, 0.0, banner_params);
 }
