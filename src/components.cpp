@@ -2,22 +2,28 @@
 
 namespace zandrel {
 
+namespace {
+
+// The parameter at n when it holds a T; otherwise T's zero (0, 0.0 or the
+// null handle).
+template <typename T> T param_at(std::span<const SpawnParam> params, std::size_t n) {
+    if (n >= params.size()) return T{};
+    const auto* v = std::get_if<T>(&params[n].value);
+    return v ? *v : T{};
+}
+
+} // namespace
+
 std::int32_t SpawnParam::int_at(std::span<const SpawnParam> params, std::size_t n) {
-    if (n >= params.size()) return 0;
-    const auto* v = std::get_if<std::int32_t>(&params[n].value);
-    return v ? *v : 0;
+    return param_at<std::int32_t>(params, n);
 }
 
 double SpawnParam::float_at(std::span<const SpawnParam> params, std::size_t n) {
-    if (n >= params.size()) return 0.0;
-    const auto* v = std::get_if<double>(&params[n].value);
-    return v ? *v : 0.0;
+    return param_at<double>(params, n);
 }
 
 Entity SpawnParam::entity_at(std::span<const SpawnParam> params, std::size_t n) {
-    if (n >= params.size()) return Entity{};
-    const auto* v = std::get_if<Entity>(&params[n].value);
-    return v ? *v : Entity{};
+    return param_at<Entity>(params, n);
 }
 
 } // namespace zandrel
