@@ -101,11 +101,12 @@ Font banner_font(DataId sheet) {
 
 void GameScene::init(orvane::GameControl& game) {
     ORVANE_INFO(log_target, "GameScene init");
-    player_animations = player_animation_set(load_sheet(game, package, objects_sheet));
-    fruit_animations = fruit_animation_set(load_sheet(game, package, objects_sheet));
+    // Every picture of the scene is on the one sheet.
+    const DataId sheet = load_sheet(game, package, objects_sheet);
+    player_animations = player_animation_set(sheet);
+    fruit_animations = fruit_animation_set(sheet);
 
     const DataId spawn_sound = load_sound(game, package, "fruit_spawn.ogg");
-    const DataId burst_sheet = load_sheet(game, package, objects_sheet);
     thinkers_.push_back(std::make_unique<objects::background::BackgroundSystem>());
     thinkers_.push_back(std::make_unique<objects::player::PlayerSystem>());
     thinkers_.push_back(std::make_unique<CameraSystem>());
@@ -113,14 +114,14 @@ void GameScene::init(orvane::GameControl& game) {
     thinkers_.push_back(std::make_unique<objects::tiletoken::TileTokenSystem>());
     thinkers_.push_back(std::make_unique<objects::fruit::FruitSystem>(spawn_sound));
     thinkers_.push_back(std::make_unique<objects::pointmarker::PointMarkerSystem>());
-    thinkers_.push_back(std::make_unique<objects::burst::BurstSystem>(burst_sheet));
+    thinkers_.push_back(std::make_unique<objects::burst::BurstSystem>(sheet));
     thinkers_.push_back(std::make_unique<ActorSystem>());
     thinkers_.push_back(std::make_unique<SpriteSortSystem>());
     thinkers_.push_back(std::make_unique<objects::hud::HudSystem>());
     thinkers_.push_back(std::make_unique<objects::banner::BannerSystem>());
 
-    Font marker_font = point_marker_font(load_sheet(game, package, objects_sheet));
-    Font text_font = banner_font(load_sheet(game, package, objects_sheet));
+    Font marker_font = point_marker_font(sheet);
+    Font text_font = banner_font(sheet);
 
     // Shadows first, under every wall and sprite; then the walls, the
     // sprites over them, and the texts on top.
