@@ -176,9 +176,9 @@ void PlayerSystem::think(orvane::SceneComponents& components, orvane::SceneContr
         return;
     }
 
+    const DirectionKeys keys{game.input.action_held("left"), game.input.action_held("up"),
+                             game.input.action_held("right"), game.input.action_held("down")};
     for (auto [owner, player] : players->elements_mut()) {
-        const DirectionKeys keys{game.input.action_held("left"), game.input.action_held("up"),
-                                 game.input.action_held("right"), game.input.action_held("down")};
         tiletoken::TileToken* token = tokens->lookup_mut(owner);
         const tilemap::Tilemap* map = token ? tilemaps->lookup(token->tilemap) : nullptr;
         const bool can_eat = move_player(player, token, map ? &map->grid : nullptr, keys);
