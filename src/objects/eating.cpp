@@ -51,8 +51,7 @@ EatScore score_eat(Chain& chain, std::uint8_t kind, std::int32_t age, std::uint6
     const std::int32_t c = chain.combo;
     const double cd = c;
     eat.combo = c;
-    const EatSound as_set = eat.pear_bonus ? EatSound::Bonus : EatSound::Normal;
-    eat.sound = as_set;
+    eat.sound = eat.pear_bonus ? EatSound::Bonus : EatSound::Normal;
 
     double v = 0.0;
     switch (kind) {
