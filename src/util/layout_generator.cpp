@@ -1,6 +1,7 @@
 #include "util/layout_generator.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -179,12 +180,12 @@ int place_scattered(GameState& state, const Grid& grid, int placed) {
 
 void place_fruit(GameState& state, const Grid& grid) {
     int placed = 0;
-    std::vector<Groups> groups; // collected on the first group attempt
+    std::optional<Groups> groups; // collected on the first group attempt
     for (int attempt = 0; attempt < placement_attempts && placed == 0; ++attempt) {
         state.gen_rng.int32(0, 100); // drawn and discarded
         if (attempt < group_strategy_attempts) {
-            if (groups.empty()) groups.emplace_back(grid);
-            placed = place_by_groups(state, grid, groups.front(), placed);
+            if (!groups) groups.emplace(grid);
+            placed = place_by_groups(state, grid, *groups, placed);
         } else {
             placed = place_scattered(state, grid, placed);
         }
