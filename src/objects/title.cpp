@@ -157,7 +157,6 @@ void TitleDrawer::draw(orvane::SceneComponents& components, orvane::DrawControl&
     }
 
     // Title mode: each fruit kind bobbing beside its hint, with a shadow.
-    quad.offset = {-0.5f, -0.5f};
     for (std::uint32_t i = 0; i < fruit_kind::count; ++i) {
         const float x = i % 2 == 0 ? 12.0f : 252.0f;
         const float y = 64.0f + 40.0f * static_cast<float>(i / 2);
