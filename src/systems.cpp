@@ -1,5 +1,6 @@
 #include "systems.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <orvane/draw_control.hpp>
@@ -40,13 +41,10 @@ void SpriteSortSystem::think(orvane::SceneComponents& components, orvane::SceneC
     // The store is nearly always in order already: one pass of comparisons
     // (which meets every depth) and nothing moves.
     const auto elements = sprites->elements();
-    bool sorted = true;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-        if (depth_less(elements[i].component, elements[i - 1].component)) {
-            sorted = false;
-            break;
-        }
-    }
+    const bool sorted =
+        std::is_sorted(elements.begin(), elements.end(), [](const auto& a, const auto& b) {
+            return depth_less(a.component, b.component);
+        });
     if (!sorted) sprites->sort_elements(depth_less);
 }
 
