@@ -7,6 +7,8 @@
 
 #include <orvane/component_store.hpp>
 
+#include "components.hpp"
+
 namespace orvane {
 struct GameControl;
 class SceneControl;
@@ -30,7 +32,7 @@ enum class EatSound : std::uint8_t { Normal, OddCherry, Penalty, Bonus };
 // The eating chain, kept in the game state across layouts.
 struct Chain {
     std::int32_t combo = 0;
-    std::uint8_t last_eaten_kind = 8; // fruit kind; 8 = nothing eaten yet
+    std::uint8_t last_eaten_kind = fruit_kind::none;
 };
 
 struct EatScore {
