@@ -9,6 +9,7 @@
 #include <orvane_core/panic.hpp>
 
 #include "game_state.hpp"
+#include "objects/tiletoken.hpp"
 #include "util/color.hpp"
 
 namespace zandrel::objects::tilemap {
@@ -19,7 +20,8 @@ using orvane::Transform;
 
 namespace {
 
-constexpr float cell = 24.0f;
+// One tile per cell, as large as a cell.
+constexpr float cell = static_cast<float>(tiletoken::cell_size);
 // The corner pictures lie in a 16 x 16 grid over the sheet; each is sampled
 // a little inside its cell so that neighbours never bleed in.
 constexpr float corner_cell = 0.0625f;
