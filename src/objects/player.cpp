@@ -23,6 +23,10 @@ struct Step {
 
 constexpr Step steps[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 
+// The field's last column and row, in cells.
+constexpr double last_col = static_cast<double>(field_cols - 1);
+constexpr double last_row = static_cast<double>(field_rows - 1);
+
 bool horizontal(std::uint8_t d) {
     return d == direction::left || d == direction::right;
 }
@@ -116,13 +120,14 @@ bool move_player(Player& player, tiletoken::TileToken* token, const Grid* grid,
         vy = player.speed * s.dy;
         x += vx;
         y += vy;
+        // Past one edge of the field the player reappears on the opposite one.
         if (x < 0.0)
-            x = 20.0;
-        else if (x > 20.0)
+            x = last_col;
+        else if (x > last_col)
             x = 0.0;
         if (y < 0.0)
-            y = 11.0;
-        else if (y > 11.0)
+            y = last_row;
+        else if (y > last_row)
             y = 0.0;
 
         // Just past a centre, a wall in the next cell stops the player back on
