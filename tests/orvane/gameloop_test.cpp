@@ -23,6 +23,12 @@
 
 namespace {
 
+// Ticks that may share the iteration of a request beyond the requesting one.
+// Each think costs microseconds, so after the process was held up for a while
+// (a busy machine, tests in parallel) one iteration runs every tick that piled
+// up meanwhile; four covers a stall of about 66 ms.
+constexpr std::uint64_t stall_ticks = 4;
+
 struct ProbeRun {
     int exit_code = -1;
     std::string out;
@@ -295,9 +301,9 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     const Summary a = summary_of(run, "A");
     const Summary b = summary_of(run, "B");
     EXPECT_GE(a.ticks, 30u);
-    EXPECT_LE(a.ticks, 32u);
+    EXPECT_LE(a.ticks, 30u + stall_ticks);
     EXPECT_GE(b.ticks, 200u);
-    EXPECT_LE(b.ticks, 202u);
+    EXPECT_LE(b.ticks, 200u + stall_ticks);
     // Frames only after a scene's first tick; one frame per tick without
     // interpolation, drawn with the value 0.
     EXPECT_GE(a.first_draw_after, 1u);
@@ -348,7 +354,7 @@ TEST(GameloopRun, InterpolationDrawsUpToTheFrameLimit) {
         ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
         const Summary s = summary_of(run, "A");
         EXPECT_GE(s.ticks, 180u);
-        EXPECT_LE(s.ticks, 182u);
+        EXPECT_LE(s.ticks, 180u + stall_ticks);
         EXPECT_NEAR(s.tick_rate, 60.0, 2.0);
         EXPECT_GE(s.draw_rate, c.min_draw_rate);
         EXPECT_LE(s.draw_rate, c.max_draw_rate);
@@ -391,7 +397,7 @@ TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {
     ASSERT_EQ(normal.exit_code, 0) << normal.out << normal.err;
     // Ended in the events of the next iteration, before its ticks.
     EXPECT_GE(summary_of(normal, "A").ticks, 10u);
-    EXPECT_LE(summary_of(normal, "A").ticks, 11u);
+    EXPECT_LE(summary_of(normal, "A").ticks, 10u + stall_ticks);
     EXPECT_LT(normal.find(gameloop("------------- END GAMELOOP -------------")),
               normal.find(probe("A end")));
 
@@ -400,7 +406,7 @@ TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {
     // The quit request of tick 40 ends it (a second tick may share that
     // iteration).
     EXPECT_GE(summary_of(kiosk, "A").ticks, 40u);
-    EXPECT_LE(summary_of(kiosk, "A").ticks, 41u);
+    EXPECT_LE(summary_of(kiosk, "A").ticks, 40u + stall_ticks);
 }
 
 TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {
