@@ -289,8 +289,8 @@ std::vector<Seed> ogg_seeds() {
          "Invalid Vorbis header"},
         {"page-bad-crc.ogg", with_byte(mono, 22, mono[22] ^ 1), "holds no Vorbis data"},
         {"cut-headers.ogg", head(mono, ogg_pages(mono)[1].at + 100), "holds no Vorbis data"},
-        // Read past the gap or refused at it.
         {"bad-setup.ogg", ogg_checksums_fixed(bad_setup), "Invalid Ogg stream link"},
+        // Read past the gap or refused at it.
         {"hole.ogg", hole, nullptr},
         {"chain-changes-format.ogg", joined(mono, with_serial(stereo, 4321)),
          "changes its channel count"},
