@@ -2,6 +2,7 @@
 
 #include <orvane_datapack/sound.hpp>
 
+#include "checksums.hpp"
 #include "fuzz_item.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -10,4 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return sound.channels > 0 && sound.sample_rate > 0 &&
                    sound.samples.size() % sound.channels == 0;
         });
+}
+
+// Mutations keep their page checksums valid, so they reach the decoder.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+    return fuzz::mutate_then_fix(data, size, max_size, seed, &fuzz::fix_ogg_checksums);
 }

@@ -2,6 +2,7 @@
 
 #include <orvane_datapack/sheet.hpp>
 
+#include "checksums.hpp"
 #include "fuzz_item.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -11,4 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        orvane::datapack::Sheet::pixel_limit &&
                    sheet.pixels.size() == std::size_t{sheet.width} * sheet.height * 4;
         });
+}
+
+// Mutations keep their chunk checksums valid, so they reach the decoder.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+    return fuzz::mutate_then_fix(data, size, max_size, seed, &fuzz::fix_png_checksums);
 }
