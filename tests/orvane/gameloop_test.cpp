@@ -420,7 +420,7 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
         if (written < due) {
             const bool line_follows =
                 next_line < stats.size() && stats[next_line].frames_before == k + 1;
-            EXPECT_TRUE(line_follows) << "no statistics line after frame " << k + 1 << " at "
+            ASSERT_TRUE(line_follows) << "no statistics line after frame " << k + 1 << " at "
                                       << frames[k].at_ms << " ms\n"
                                       << run.out;
         }
