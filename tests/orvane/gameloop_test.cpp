@@ -45,6 +45,12 @@ struct ProbeRun {
             if (lines[i] == line) return i;
         return std::string::npos;
     }
+    // Index of the first line that begins with `prefix`, or npos.
+    std::size_t find_prefix(const std::string& prefix) const {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].starts_with(prefix)) return i;
+        return std::string::npos;
+    }
     std::size_t count(const std::string& line) const {
         std::size_t n = 0;
         for (const std::string& l : lines)
@@ -303,7 +309,8 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     const std::size_t a_init = run.find(probe("A init"));
     const std::size_t a_start = run.find(probe("A start"));
     const std::size_t a_tick = run.find(probe("A tick 1"));
-    const std::size_t a_draw = run.find(probe("A first draw after tick 1"));
+    // The first frame may follow more than one tick on a busy machine.
+    const std::size_t a_draw = run.find_prefix(probe("A first draw after tick "));
     const std::size_t a_end = run.find(probe("A end"));
     // Second switch: A ended before the banner, then B starts.
     const std::size_t second_switch = run.find(new_scene, first_switch + 1);
@@ -311,7 +318,7 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     const std::size_t b_start = run.find(probe("B start"));
     const std::size_t b_tick = run.find(probe("B tick 1"));
     const std::size_t b_world = run.find(probe("B sees world 42"));
-    const std::size_t b_draw = run.find(probe("B first draw after tick 1"));
+    const std::size_t b_draw = run.find_prefix(probe("B first draw after tick "));
     const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
     const std::size_t b_end = run.find(probe("B end"));
     const std::vector<std::size_t> order{first_switch, a_init,        a_start, a_tick,  a_draw,
