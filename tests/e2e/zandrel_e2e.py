@@ -70,6 +70,32 @@ def window_area(image, geometry):
     return image.crop((x, y, x + w, y + h))
 
 
+# How long the game may take to show what a step waits for: generous, since
+# a busy machine draws late; a step that holds ends as soon as it holds.
+DEADLINE = 60
+
+
+def wait_for_screen(name, area, holds, what):
+    """Screenshots the window until `holds(image)`; fails after the deadline."""
+    end = time.monotonic() + DEADLINE
+    while True:
+        image = window_area(screenshot(name), area)
+        if holds(image):
+            return image
+        if time.monotonic() > end:
+            fail(what)
+        time.sleep(0.1)
+
+
+def wait_for_log(path, line, count=1):
+    """Waits until the game's log holds `line` `count` times."""
+    end = time.monotonic() + DEADLINE
+    while path.read_text(errors="replace").count(line) < count:
+        if time.monotonic() > end:
+            fail(f"the log never showed {line!r} {count} times")
+        time.sleep(0.05)
+
+
 def colourful_fraction(image):
     """Share of pixels that are clearly coloured (not grey or black)."""
     pixels = image.resize((160, 88)).getdata()
@@ -122,17 +148,14 @@ def main():
             area = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
             if (area[2], area[3]) != (960, 528):
                 fail(f"window is {area[2]} x {area[3]}, not 960 x 528")
-            time.sleep(1.5)
-
-            title = window_area(screenshot("1-title"), area)
-            if colourful_fraction(title) < 0.3:
-                fail("the title screen shows no coloured background")
+            log_path = OUT_DIR / "zandrel.log"
+            wait_for_log(log_path, "TitleScene init")
+            title = wait_for_screen("1-title", area, lambda image: colourful_fraction(image) >= 0.3,
+                                    "the title screen shows no coloured background")
 
             tap(window, "Return")
-            time.sleep(0.3)
-            select = window_area(screenshot("2-world-select"), area)
-            if difference(title, select) < 0.01:
-                fail("Return did not open the world select")
+            select = wait_for_screen("2-world-select", area, lambda image: difference(title, image) >= 0.01,
+                                     "Return did not open the world select")
 
             # World 42: the ones digit up by two, then the tens digit by four.
             tap(window, "Down")
@@ -144,10 +167,9 @@ def main():
             screenshot("3-world-42")
 
             tap(window, "Return")
-            time.sleep(1.0)
-            game_start = window_area(screenshot("4-game-start"), area)
-            if difference(select, game_start) < 0.02:
-                fail("Return in the world select did not start the game")
+            wait_for_log(log_path, "GameScene init")
+            wait_for_screen("4-game-start", area, lambda image: difference(select, image) >= 0.02,
+                            "Return in the world select did not start the game")
 
             time.sleep(2.5)
             before = window_area(screenshot("5-playing"), area)
@@ -155,18 +177,16 @@ def main():
                 xdotool("keydown", "--window", window, key)
                 time.sleep(0.6)
                 xdotool("keyup", "--window", window, key)
-            after = window_area(screenshot("6-moved"), area)
-            if difference(before, after) < 0.002:
-                fail("the field did not change while the arrows were held")
+            wait_for_screen("6-moved", area, lambda image: difference(before, image) >= 0.002,
+                            "the field did not change while the arrows were held")
 
             tap(window, "Escape")
-            time.sleep(0.8)
-            back = window_area(screenshot("7-back-to-title"), area)
-            if colourful_fraction(back) < 0.3:
-                fail("Escape did not return to the title screen")
+            wait_for_log(log_path, "TitleScene init", 2)
+            wait_for_screen("7-back-to-title", area, lambda image: colourful_fraction(image) >= 0.3,
+                            "Escape did not return to the title screen")
 
             tap(window, "Escape", window_stays=False)
-            status = game.wait(timeout=20)
+            status = game.wait(timeout=DEADLINE)
         finally:
             if game.poll() is None:
                 game.kill()

@@ -23,11 +23,15 @@
 
 namespace {
 
-// Ticks that may share the iteration of a request beyond the requesting one.
-// Each think costs microseconds, so after the process was held up for a while
-// (a busy machine, tests in parallel) one iteration runs every tick that piled
-// up meanwhile; four covers a stall of about 66 ms.
-constexpr std::uint64_t stall_ticks = 4;
+// What holds of the real loop on a machine of any speed. When the process is
+// held up (a busy machine, tests in parallel), the next iteration runs every
+// tick that piled up meanwhile, so tick counts, frame counts and rates vary;
+// what does not vary is how ticks, frames and requests fall into iterations,
+// and that no tick runs early and no frame comes sooner than its limit.
+// Pacing itself is tested on the fake clock (frame_timing_test.cpp).
+
+// The tick at 60 ticks per second, in milliseconds (16,666,666 ns).
+constexpr double kTickMs = 16.666666;
 
 struct ProbeRun {
     int exit_code = -1;
@@ -39,6 +43,12 @@ struct ProbeRun {
     std::size_t find(const std::string& line, std::size_t from = 0) const {
         for (std::size_t i = from; i < lines.size(); ++i)
             if (lines[i] == line) return i;
+        return std::string::npos;
+    }
+    // Index of the first line that begins with `prefix`, or npos.
+    std::size_t find_prefix(const std::string& prefix) const {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].starts_with(prefix)) return i;
         return std::string::npos;
     }
     std::size_t count(const std::string& line) const {
@@ -120,19 +130,46 @@ struct Summary {
     double interp_max = 0;
     double tick_rate = 0;
     double draw_rate = 0;
+    unsigned long last_draw_after = 0;
+    unsigned long previous_draw_after = 0;
+    double span_ms = 0; // from the scene's start to its last tick
 };
 
 Summary summary_of(const ProbeRun& run, const std::string& scene) {
     const std::regex pattern(
         "\\[ INFO  probe \\] " + scene +
         " summary ticks (\\d+) draws (\\d+) first_draw_after (\\d+) "
-        "interp_min (\\S+) interp_max (\\S+) tick_rate (\\S+) draw_rate (\\S+)");
+        "interp_min (\\S+) interp_max (\\S+) tick_rate (\\S+) draw_rate (\\S+) "
+        "last_draw_after (\\d+) previous_draw_after (\\d+) span_ms (\\S+)");
     const auto found = run.matches(pattern);
     EXPECT_EQ(found.size(), 1u) << run.out;
     if (found.empty()) return {};
     const std::smatch& m = found[0];
-    return {std::stoul(m[1]), std::stoul(m[2]), std::stoul(m[3]), std::stod(m[4]),
-            std::stod(m[5]),  std::stod(m[6]),  std::stod(m[7])};
+    return {std::stoul(m[1]), std::stoul(m[2]), std::stoul(m[3]),  std::stod(m[4]),
+            std::stod(m[5]),  std::stod(m[6]),  std::stod(m[7]),   std::stoul(m[8]),
+            std::stoul(m[9]), std::stod(m[10])};
+}
+
+// A scene that asked to quit (or to switch) on tick `request`: that
+// iteration ran every tick due, drew once and ended the scene, so the last
+// frame shows every tick and the frame before it none from `request` on.
+void expect_ended_in_the_iteration_of(const Summary& s, unsigned long request) {
+    EXPECT_GE(s.ticks, request);
+    EXPECT_EQ(s.last_draw_after, s.ticks);
+    EXPECT_LT(s.previous_draw_after, request);
+}
+
+// No tick ran early: tick k needs more than k - 1 ticks' time since the start.
+void expect_no_early_ticks(const Summary& s) {
+    ASSERT_GE(s.ticks, 1u);
+    EXPECT_GT(s.span_ms, (s.ticks - 1) * kTickMs) << s.ticks << " ticks";
+}
+
+// The highest draw rate of `draws` frames each more than 1/limit seconds
+// after the one before: the first and last frame lie between the presents
+// that bound them, one interval short.
+double draw_rate_bound(double limit, unsigned long draws) {
+    return draws > 2 ? limit * double(draws - 1) / double(draws - 2) : 1e300;
 }
 
 const std::regex kStatistics(
@@ -157,8 +194,10 @@ public:
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
+            // Keys repeat only after 3 s held, so that the probe's waits
+            // for the game to see a key never make it repeat.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", "-ardelay", "3000", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -270,7 +309,8 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     const std::size_t a_init = run.find(probe("A init"));
     const std::size_t a_start = run.find(probe("A start"));
     const std::size_t a_tick = run.find(probe("A tick 1"));
-    const std::size_t a_draw = run.find(probe("A first draw after tick 1"));
+    // The first frame may follow more than one tick on a busy machine.
+    const std::size_t a_draw = run.find_prefix(probe("A first draw after tick "));
     const std::size_t a_end = run.find(probe("A end"));
     // Second switch: A ended before the banner, then B starts.
     const std::size_t second_switch = run.find(new_scene, first_switch + 1);
@@ -278,7 +318,7 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     const std::size_t b_start = run.find(probe("B start"));
     const std::size_t b_tick = run.find(probe("B tick 1"));
     const std::size_t b_world = run.find(probe("B sees world 42"));
-    const std::size_t b_draw = run.find(probe("B first draw after tick 1"));
+    const std::size_t b_draw = run.find_prefix(probe("B first draw after tick "));
     const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
     const std::size_t b_end = run.find(probe("B end"));
     const std::vector<std::size_t> order{first_switch, a_init,        a_start, a_tick,  a_draw,
@@ -297,116 +337,203 @@ TEST(GameloopRun, SwitchesScenesAtSixtyTicksPerSecond) {
     EXPECT_EQ(run.out.find("No scene loaded in gameloop!"), std::string::npos);
 
     // A asked for the switch on tick 30 and B quit on tick 200; the rest of
-    // that iteration still ran, which on a busy machine can be another tick.
+    // that iteration still ran with the scene, however many ticks were due.
     const Summary a = summary_of(run, "A");
     const Summary b = summary_of(run, "B");
-    EXPECT_GE(a.ticks, 30u);
-    EXPECT_LE(a.ticks, 30u + stall_ticks);
-    EXPECT_GE(b.ticks, 200u);
-    EXPECT_LE(b.ticks, 200u + stall_ticks);
-    // Frames only after a scene's first tick; one frame per tick without
-    // interpolation, drawn with the value 0.
+    expect_ended_in_the_iteration_of(a, 30);
+    expect_ended_in_the_iteration_of(b, 200);
+    expect_no_early_ticks(a);
+    expect_no_early_ticks(b);
+    // Frames only after a scene's first tick; without interpolation at most
+    // one frame per tick, drawn with the value 0.
     EXPECT_GE(a.first_draw_after, 1u);
     EXPECT_GE(b.first_draw_after, 1u);
     EXPECT_EQ(a.interp_min, 0.0);
     EXPECT_EQ(a.interp_max, 0.0);
     EXPECT_EQ(b.interp_min, 0.0);
     EXPECT_EQ(b.interp_max, 0.0);
-    // A busy machine (or a sanitizer build) can make an iteration run two
-    // ticks and draw once; ticks keep their rate.
     EXPECT_LE(b.draws, b.ticks + 1);
-    EXPECT_GE(b.draws, b.ticks / 2);
-    EXPECT_NEAR(b.tick_rate, 60.0, 2.0);
 
-    // B runs about 3.3 s: a statistics line for each full second, showing its
-    // three entities with their one component each, 60 frames and 60 ticks.
-    const auto stats = run.matches(kStatistics);
-    ASSERT_GE(stats.size(), 3u) << run.out;
-    EXPECT_LE(stats.size(), 4u) << run.out;
-    for (const std::smatch& m : stats) {
-        EXPECT_EQ(m[1], "3");
-        EXPECT_EQ(m[2], "3");
-        EXPECT_LE(std::stoi(m[3]), 62) << m[0];
-        EXPECT_GE(std::stoi(m[3]), 30) << m[0];
-        EXPECT_NEAR(std::stoi(m[4]), 60, 2) << m[0];
+    // B's frames and statistics lines in the order of the log.
+    const std::regex frame_line(
+        "\\[ INFO  probe \\] B draw after tick (\\d+) at ms (\\d+\\.\\d+)");
+    struct Frame {
+        unsigned long ticks;
+        double at_ms;
+    };
+    struct Line {
+        std::size_t frames_before; // B's frames drawn before the line
+        int entities, components, frames, ticks;
+        bool warned;
+    };
+    std::vector<Frame> frames;
+    std::vector<Line> stats;
+    for (std::size_t i = second_switch; i < ended; ++i) {
+        std::smatch m;
+        if (std::regex_match(run.lines[i], m, frame_line)) {
+            frames.push_back({std::stoul(m[1]), std::stod(m[2])});
+        } else if (std::regex_match(run.lines[i], m, kStatistics)) {
+            const bool warned = i + 1 < run.lines.size() &&
+                                run.lines[i + 1] == "[ WARN  orvane::gameloop ] Too much CPU "
+                                                    "work, game is slowing down!";
+            stats.push_back({frames.size(), std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]),
+                             std::stoi(m[4]), warned});
+        }
     }
-    EXPECT_EQ(run.out.find("Too much CPU work"), std::string::npos) << run.out;
+    ASSERT_EQ(frames.size(), b.draws) << run.out;
+    ASSERT_FALSE(stats.empty()) << run.out;
+    // The slow-down warning comes only right after a statistics line.
+    std::size_t warned = 0;
+    for (const Line& l : stats)
+        warned += l.warned;
+    EXPECT_EQ(run.count("[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!"),
+              warned)
+        << run.out;
+
+    // Each line shows B's three entities with their one component each, the
+    // ticks run and the frames presented since the line before (or the
+    // switch, whose first iteration presents without drawing), and at most
+    // one line per iteration.
+    auto ticks_before = [&](std::size_t frame_count) {
+        return frame_count == 0 ? 0ul : frames[frame_count - 1].ticks;
+    };
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        SCOPED_TRACE("statistics line " + std::to_string(i + 1));
+        const Line& l = stats[i];
+        const std::size_t frames_then = i == 0 ? 0 : stats[i - 1].frames_before;
+        EXPECT_EQ(l.entities, 3);
+        EXPECT_EQ(l.components, 3);
+        EXPECT_EQ(unsigned(l.ticks), ticks_before(l.frames_before) - ticks_before(frames_then));
+        if (i == 0) {
+            EXPECT_GE(std::size_t(l.frames), l.frames_before + 1);
+        } else {
+            EXPECT_GT(l.frames_before, frames_then);
+            EXPECT_EQ(std::size_t(l.frames), l.frames_before - frames_then);
+        }
+        // Not before its second is over: the next iteration begins later.
+        if (l.frames_before < frames.size()) {
+            EXPECT_GT(frames[l.frames_before].at_ms, 1000.0 * double(i + 1));
+        }
+    }
+    // Nor later: once the frames span a whole second more than the lines
+    // written, that iteration writes one (one per iteration, catching up
+    // after a stall).
+    std::size_t next_line = 0; // the first line not written before frame k's iteration
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        while (next_line < stats.size() && stats[next_line].frames_before <= k)
+            ++next_line;
+        const std::size_t written = next_line;
+        const auto due = std::size_t((frames[k].at_ms - frames[0].at_ms) / 1000.0);
+        if (written < due) {
+            const bool line_follows =
+                next_line < stats.size() && stats[next_line].frames_before == k + 1;
+            ASSERT_TRUE(line_follows) << "no statistics line after frame " << k + 1 << " at "
+                                      << frames[k].at_ms << " ms\n"
+                                      << run.out;
+        }
+    }
 }
 
 TEST(GameloopRun, InterpolationDrawsUpToTheFrameLimit) {
     struct Case {
         std::vector<std::string> args;
-        double min_draw_rate;
-        double max_draw_rate;
+        double limit; // 0: none
     };
     const std::vector<Case> cases{
-        // Never above the limit; how far above the logic rate depends on the
-        // machine (a sanitizer build presents slowly), so the lower bound is
-        // loose and the spread of the values shows frames between ticks.
-        {{"interpolate", "--interpolate", "120"}, 50.0, 122.0},
-        {{"interpolate", "--interpolate=90"}, 50.0, 92.0},
+        {{"interpolate", "--interpolate", "120"}, 120.0},
+        {{"interpolate", "--interpolate=90"}, 90.0},
         // No limit: as fast as the renderer goes.
-        {{"interpolate", "--interpolate", "0"}, 50.0, 1e9},
+        {{"interpolate", "--interpolate", "0"}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         const ProbeRun run = run_probe(c.args);
         ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
         const Summary s = summary_of(run, "A");
-        EXPECT_GE(s.ticks, 180u);
-        EXPECT_LE(s.ticks, 180u + stall_ticks);
-        EXPECT_NEAR(s.tick_rate, 60.0, 2.0);
-        EXPECT_GE(s.draw_rate, c.min_draw_rate);
-        EXPECT_LE(s.draw_rate, c.max_draw_rate);
-        // Values between -1 and 0, spread over the tick.
+        expect_ended_in_the_iteration_of(s, 180);
+        expect_no_early_ticks(s);
+        // Never above the limit; how far above the logic rate depends on
+        // the machine.
+        if (c.limit > 0) {
+            EXPECT_LE(s.draw_rate, draw_rate_bound(c.limit, s.draws)) << s.draws << " frames";
+        }
+        // Values between -1 and 0 that follow the time between ticks.
         EXPECT_GE(s.interp_min, -1.0);
         EXPECT_LE(s.interp_max, 0.0);
-        EXPECT_LT(s.interp_min, -0.6);
-        EXPECT_GT(s.interp_max, -0.4);
+        EXPECT_LT(s.interp_min, s.interp_max);
         EXPECT_GE(s.first_draw_after, 1u);
     }
-    // no-interpolate wins over interpolate.
+    // no-interpolate wins over interpolate: the value 0, a frame per tick.
     const ProbeRun locked = run_probe({"interpolate", "--interpolate", "144", "--no-interpolate"});
+    ASSERT_EQ(locked.exit_code, 0) << locked.out << locked.err;
     const Summary s = summary_of(locked, "A");
+    expect_ended_in_the_iteration_of(s, 180);
     EXPECT_EQ(s.interp_min, 0.0);
     EXPECT_EQ(s.interp_max, 0.0);
-    EXPECT_LE(s.draw_rate, 62.0);
+    EXPECT_LE(s.draws, s.ticks + 1);
 }
 
 TEST(GameloopRun, SlowTicksAreDroppedWithAWarning) {
     const ProbeRun run = run_probe({"slow"});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     const Summary s = summary_of(run, "A");
-    EXPECT_GE(s.ticks, 100u);
-    EXPECT_LE(s.ticks, 102u);
-    // Each tick takes 25 ms and runs alone in its iteration; the rest drop.
-    EXPECT_LT(s.tick_rate, 41.0);
+    // Each tick takes 25 ms, longer than a tick, so it runs alone in its
+    // iteration and the ticks due after it drop: exactly one tick a frame,
+    // at most 40 a second.
+    EXPECT_EQ(s.ticks, 100u);
+    EXPECT_EQ(s.last_draw_after, 100u);
+    EXPECT_EQ(s.previous_draw_after, 99u);
+    EXPECT_LT(s.tick_rate, 40.01);
+    // Each tick adds its 25 ms to the accumulator and takes one tick (16.7
+    // ms) out, so the third iteration of a window at the latest drops ticks
+    // (the fourth in the first window, whose first iteration runs no tick): a
+    // statistics line whose window holds four frames or more is followed by
+    // the warning. The run lasts 2.5 s, so at least one line is written.
+    const std::string warning = "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
+    std::size_t lines = 0;
     std::size_t warnings = 0;
     for (std::size_t i = 0; i < run.lines.size(); ++i) {
-        if (run.lines[i] != "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!")
-            continue;
-        ++warnings;
-        ASSERT_GT(i, 0u);
-        EXPECT_TRUE(std::regex_match(run.lines[i - 1], kStatistics)) << run.lines[i - 1];
+        std::smatch m;
+        if (run.lines[i] == warning) {
+            ++warnings;
+            ASSERT_GT(i, 0u);
+            EXPECT_TRUE(std::regex_match(run.lines[i - 1], kStatistics)) << run.lines[i - 1];
+        } else if (std::regex_match(run.lines[i], m, kStatistics)) {
+            ++lines;
+            if (std::stoi(m[3]) >= 4) {
+                EXPECT_TRUE(i + 1 < run.lines.size() && run.lines[i + 1] == warning)
+                    << run.lines[i] << "\n"
+                    << run.out;
+            }
+        }
     }
-    EXPECT_GE(warnings, 2u) << run.out;
+    EXPECT_GE(lines, 1u) << run.out;
+    EXPECT_GE(warnings, 1u) << run.out;
 }
 
 TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {
+    // The event is pushed on tick 10; the first tick of a later iteration
+    // asks to quit. Outside kiosk mode the event ends the loop in the events
+    // of the next iteration, before its ticks: the iteration of the push drew
+    // the last frame, with every tick.
     const ProbeRun normal = run_probe({"quit_event"});
     ASSERT_EQ(normal.exit_code, 0) << normal.out << normal.err;
-    // Ended in the events of the next iteration, before its ticks.
-    EXPECT_GE(summary_of(normal, "A").ticks, 10u);
-    EXPECT_LE(summary_of(normal, "A").ticks, 10u + stall_ticks);
+    ASSERT_NE(normal.find(probe("quit event pushed")), std::string::npos) << normal.out;
+    expect_ended_in_the_iteration_of(summary_of(normal, "A"), 10);
+    EXPECT_EQ(normal.out.find("quit requested"), std::string::npos) << normal.out;
     EXPECT_LT(normal.find(gameloop("------------- END GAMELOOP -------------")),
               normal.find(probe("A end")));
 
+    // In kiosk mode the event is ignored: the loop goes on to the request,
+    // which ends it at the end of its iteration.
     const ProbeRun kiosk = run_probe({"quit_event", "--kiosk"});
     ASSERT_EQ(kiosk.exit_code, 0) << kiosk.out << kiosk.err;
-    // The quit request of tick 40 ends it (a second tick may share that
-    // iteration).
-    EXPECT_GE(summary_of(kiosk, "A").ticks, 40u);
-    EXPECT_LE(summary_of(kiosk, "A").ticks, 40u + stall_ticks);
+    const auto requested =
+        kiosk.matches(std::regex("\\[ INFO  probe \\] quit requested at tick (\\d+)"));
+    ASSERT_EQ(requested.size(), 1u) << kiosk.out;
+    const Summary k = summary_of(kiosk, "A");
+    expect_ended_in_the_iteration_of(k, std::stoul(requested[0][1]));
+    EXPECT_GE(k.previous_draw_after, 10u);
 }
 
 TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {

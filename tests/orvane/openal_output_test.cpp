@@ -1,6 +1,8 @@
 // What the OpenAL player plays, heard through OpenAL Soft's wave-file output
-// (mono, 16-bit): the file's header is written when the device closes, and
-// the output runs in real time, so the sounds are short.
+// (mono, 16-bit): the file's header is complete when the device closes, and
+// the output runs in real time, so the sounds are short. The tests wait for
+// the file to hold the sound they need, not for a fixed time: a busy machine
+// writes it late.
 
 #include <orvane/openal_sound_player.hpp>
 
@@ -108,16 +110,48 @@ protected:
     std::filesystem::path wave = dir.path() / "out.wav";
 };
 
-void sleep_ms(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// The sample frames the wave output has written so far: the file grows while
+// the device plays, with its format chunk first and the data chunk last.
+std::size_t frames_written(const std::filesystem::path& path, std::uint32_t& rate) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = read_u32(bytes, at + 4);
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && at + 16 <= bytes.size())
+            rate = read_u32(bytes, at + 12);
+        if (std::memcmp(&bytes[at], "data", 4) == 0) return (bytes.size() - at - 8) / 2;
+        at += 8 + size + (size & 1);
+    }
+    return 0;
+}
+
+std::size_t frames_written(const std::filesystem::path& path) {
+    std::uint32_t rate = 0;
+    return frames_written(path, rate);
+}
+
+// Waits until the output holds `seconds` more sound than `from` frames, for
+// up to a minute (the rate is read from the file once it is there).
+void wait_for_output(const std::filesystem::path& path, std::size_t from, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::uint32_t rate = 0;
+        const std::size_t frames = frames_written(path, rate);
+        if (rate > 0 && frames >= from + std::size_t(seconds * rate)) return;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << frames << " frames written, waiting for " << seconds << " s after " << from;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
 
 TEST_F(OpenAlOutput, APlayedToneReachesTheOutputAtItsFrequency) {
-    record([](Rig& rig) {
+    record([&](Rig& rig) {
+        const std::size_t before = frames_written(wave);
         ASSERT_TRUE(rig.player->play_sound(rig.tone)); // 1 kHz for 0.3 s
-        sleep_ms(600);
+        wait_for_output(wave, before, 0.6);
     });
     const Recording r = read_recording(wave);
     ASSERT_GT(r.rate, 0u);
@@ -141,14 +175,16 @@ TEST_F(OpenAlOutput, APlayedToneReachesTheOutputAtItsFrequency) {
 }
 
 TEST_F(OpenAlOutput, AStoppedVoiceFallsSilent) {
-    record([](Rig& rig) {
+    record([&](Rig& rig) {
         orvane::SoundProperties p;
         p.looping = true;
+        const std::size_t before = frames_written(wave);
         const auto voice = rig.player->play_sound_with(rig.tone, p);
         ASSERT_TRUE(voice);
-        sleep_ms(200);
+        wait_for_output(wave, before, 0.3);
+        const std::size_t at_stop = frames_written(wave);
         EXPECT_TRUE(rig.player->stop_sound(*voice));
-        sleep_ms(400);
+        wait_for_output(wave, at_stop, 0.5);
     });
     const Recording r = read_recording(wave);
     ASSERT_GT(r.samples.size(), r.rate / 2) << "the recording is shorter than the test";

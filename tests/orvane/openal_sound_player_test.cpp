@@ -53,9 +53,10 @@ SoundProperties looping() {
     return p;
 }
 
-// Polls until `done` holds, for up to two seconds of real time.
+// Polls until `done` holds, for up to thirty seconds of real time (the
+// output runs in real time, late on a busy machine).
 template <typename Done> bool eventually(Done&& done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -5,13 +5,16 @@
 // Scenarios:
 //   startup     create the loop, print the window state, quit at once
 //   nul_title   the same with a display name that holds a NUL character
-//   switch      scene A switches to scene B on tick 30, B quits on tick 200
+//   switch      scene A switches to scene B on tick 30, B quits on tick 200;
+//               every frame is logged with its tick count and time
 //   interpolate one scene that quits on tick 180
 //   slow        every tick takes 25 ms; quits after 2.5 s
 //   rate_zero   sets a logic rate whose tick is 0 ns on tick 5
 //   rate_fast   sets the logic rate 2000 on tick 5
-//   quit_event  pushes a window-system quit event on tick 10, quits on tick 40
-//   keys        runs xdotool against the window: holds "a", then Alt+Return twice
+//   quit_event  pushes a window-system quit event on tick 10; asks to quit on
+//               the first tick of a later iteration (kiosk mode ignores the event)
+//   keys        runs xdotool against the window: holds "a", then Alt+Return three
+//               times, each step once the game has seen the one before
 //   controller  attaches a virtual game controller, moves its stick, detaches it
 //
 // Everything the tests look at is logged under the target "probe".
@@ -62,8 +65,13 @@ struct ProbeState {
     std::uint64_t ticks = 0;
     std::uint64_t draws = 0;
     std::uint64_t ticks_at_first_draw = 0;
+    std::uint64_t ticks_at_last_draw = 0;
+    std::uint64_t ticks_at_previous_draw = 0;
+    // Log a line for every frame (a few hundred in the scenarios that ask).
+    bool log_draws = false;
     float interpolation_min = std::numeric_limits<float>::infinity();
     float interpolation_max = -std::numeric_limits<float>::infinity();
+    Clock::time_point started;
     Clock::time_point first_tick;
     Clock::time_point last_tick;
     Clock::time_point first_draw;
@@ -77,6 +85,7 @@ public:
     explicit ProbeThinker(std::shared_ptr<ProbeState> state) : state_(std::move(state)) {}
 
     void start(orvane::SceneComponents&, orvane::SceneControl& control, GameControl&) override {
+        state_->started = Clock::now();
         ORVANE_INFO(kTarget, "{} start", state_->name);
         if (state_->name == "B")
             for (int i = 0; i < 3; ++i)
@@ -102,12 +111,18 @@ public:
         const double draw_seconds =
             std::chrono::duration<double>(s.last_draw - s.first_draw).count();
         ORVANE_INFO(kTarget, "{} end", s.name);
+        // From the scene's start to its last tick: the loop never runs a tick
+        // early, so this is more than one tick's time per tick after the first.
+        const double span_ms =
+            std::chrono::duration<double, std::milli>(s.last_tick - s.started).count();
         ORVANE_INFO(kTarget,
                     "{} summary ticks {} draws {} first_draw_after {} interp_min {} interp_max {} "
-                    "tick_rate {:.3f} draw_rate {:.3f}",
+                    "tick_rate {:.3f} draw_rate {:.3f} last_draw_after {} previous_draw_after {} "
+                    "span_ms {:.6f}",
                     s.name, s.ticks, s.draws, s.ticks_at_first_draw, s.interpolation_min,
                     s.interpolation_max, s.ticks > 1 ? (s.ticks - 1) / tick_seconds : 0.0,
-                    s.draws > 1 ? (s.draws - 1) / draw_seconds : 0.0);
+                    s.draws > 1 ? (s.draws - 1) / draw_seconds : 0.0, s.ticks_at_last_draw,
+                    s.ticks_at_previous_draw, span_ms);
     }
 
 private:
@@ -129,6 +144,11 @@ public:
         }
         s.last_draw = now;
         s.draws += 1;
+        s.ticks_at_previous_draw = s.ticks_at_last_draw;
+        s.ticks_at_last_draw = s.ticks;
+        if (s.log_draws)
+            ORVANE_INFO(kTarget, "{} draw after tick {} at ms {:.6f}", s.name, s.ticks,
+                        std::chrono::duration<double, std::milli>(now - s.started).count());
         s.interpolation_min = std::min(s.interpolation_min, interpolation);
         s.interpolation_max = std::max(s.interpolation_max, interpolation);
     }
@@ -146,7 +166,9 @@ template <char Name> struct ProbeScene {
 
     void init(GameControl& game) {
         state->name = std::string(1, Name);
-        state->on_tick = behaviour_of(game.global_data<Scenario>().name, state->name);
+        const std::string& scenario = game.global_data<Scenario>().name;
+        state->on_tick = behaviour_of(scenario, state->name);
+        state->log_draws = scenario == "switch";
         ORVANE_INFO(kTarget, "{} init", state->name);
     }
     orvane::ThinkerList thinkers() {
@@ -182,65 +204,134 @@ std::string window_state(GameControl& game) {
                        upscale, SDL_GetWindowTitle(*window));
 }
 
-// Reports every change of an action at the tick it is seen.
-void report_action(const ProbeState& s, GameControl& game, std::string_view action) {
+// Reports every change of an action at the tick it is seen; true when it
+// changed.
+bool report_action(const ProbeState& s, GameControl& game, std::string_view action) {
     const orvane::ActionState state = game.input.action_state(action);
-    if (state.held != state.was_held)
-        ORVANE_INFO(kTarget, "action {} {} at tick {} pressed {} frames {}", action,
-                    state.held ? "held" : "released", s.ticks, game.input.action_pressed(action),
-                    state.frames_in_state);
+    if (state.held == state.was_held) return false;
+    ORVANE_INFO(kTarget, "action {} {} at tick {} pressed {} frames {}", action,
+                state.held ? "held" : "released", s.ticks, game.input.action_pressed(action),
+                state.frames_in_state);
+    return true;
 }
 
-// Keys: xdotool runs in a child process, so the game stays on one thread.
-struct KeysRun {
-    pid_t xdotool = -1;
-    std::uint64_t finished_at = 0;
-    std::string window;
+// Keys: each step runs one xdotool in a child process (the game stays on one
+// thread) and is done when xdotool has exited, the ticks have seen the changes
+// the step causes and the window has settled; only then does the next step
+// begin, so no key is let go before the game saw it held, however slowly the
+// machine runs.
+struct KeysStep {
+    std::vector<std::string> xdotool;
+    // Changes the step causes: actions held or released, fullscreen entered
+    // or left; the second number in kiosk mode, where Alt+Return is Return.
+    int changes = 0;
+    int kiosk_changes = 0;
 };
 
+struct KeysRun {
+    std::size_t step = 0;
+    pid_t xdotool = -1;
+    int changes = 0;
+    std::string window;
+    std::string mode;
+    Clock::time_point began = Clock::now();
+};
+
+// True when the window's size and the renderer's enlargement have caught up
+// with its mode: fullscreen is the whole screen; without a window manager,
+// leaving it may keep that size.
+bool window_settled(GameControl& game) {
+    auto window = game.draw_control.window->shared();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(*window, &w, &h);
+    const bool fullscreen = (SDL_GetWindowFlags(*window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                            SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::uint32_t upscale = 0;
+    if (const auto* gl =
+            dynamic_cast<const orvane::OpenGlRenderer*>(game.draw_control.renderer.get()))
+        upscale = gl->viewport().upscale_factor;
+    const bool whole_screen = w == 1920 && h == 1080 && upscale == 4;
+    return whole_screen || (!fullscreen && w == 960 && h == 528 && upscale == 2);
+}
+
 void keys_tick(KeysRun& run, ProbeState& s, GameControl& game) {
-    if (s.ticks == 10) {
-        const std::string title = SDL_GetWindowTitle(*game.draw_control.window->shared());
-        run.xdotool = ::fork();
-        if (run.xdotool == 0) {
-            // Hold "a"; Alt+Return twice; then Alt+Return held long enough
-            // for the key to repeat.
-            ::execlp("xdotool", "xdotool", "search", "--sync", "--name", title.c_str(),
-                     "windowfocus", "--sync", "sleep", "0.2", "keydown", "a", "sleep", "0.3",
-                     "keyup", "a", "sleep", "0.3", "keydown", "alt", "keydown", "Return", "sleep",
-                     "0.1", "keyup", "Return", "keyup", "alt", "sleep", "0.6", "keydown", "alt",
-                     "keydown", "Return", "sleep", "0.1", "keyup", "Return", "keyup", "alt",
-                     "sleep", "0.6", "keydown", "alt", "keydown", "Return", "sleep", "1.5", "keyup",
-                     "Return", "keyup", "alt", "sleep", "0.3", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    report_action(s, game, "a");
-    report_action(s, game, "return");
+    const std::string title = SDL_GetWindowTitle(*game.draw_control.window->shared());
+    const std::vector<KeysStep> steps{
+        {{"search", "--sync", "--name", title, "windowfocus", "--sync"}, 0, 0},
+        {{"keydown", "a"}, 1, 1},
+        {{"keyup", "a"}, 1, 1},
+        {{"keydown", "alt", "keydown", "Return"}, 1, 1},
+        {{"keyup", "Return", "keyup", "alt"}, 0, 1},
+        {{"keydown", "alt", "keydown", "Return"}, 1, 1},
+        {{"keyup", "Return", "keyup", "alt"}, 0, 1},
+        // Held until the key repeats: the repeats reach the input as Return.
+        {{"keydown", "alt", "keydown", "Return"}, 2, 1},
+        {{"keyup", "Return", "keyup", "alt"}, 1, 1},
+    };
+
+    run.changes += report_action(s, game, "a");
+    run.changes += report_action(s, game, "return");
     if (std::string state = window_state(game); state != run.window) {
         ORVANE_INFO(kTarget, "window {} at tick {}", state, s.ticks);
         run.window = std::move(state);
+        const std::string mode = run.window.find("fullscreen_desktop true") != std::string::npos
+                                     ? "true"
+                                     : "false";
+        if (!run.mode.empty() && mode != run.mode) run.changes += 1;
+        run.mode = mode;
     }
-    if (run.xdotool > 0 && run.finished_at == 0) {
+    if (Clock::now() > run.began + std::chrono::seconds(45)) {
+        ORVANE_INFO(kTarget, "timeout at step {}", run.step);
+        game.quit();
+        return;
+    }
+    if (s.ticks < 10) return;
+
+    if (run.xdotool > 0) {
         int status = 0;
-        if (::waitpid(run.xdotool, &status, WNOHANG) == run.xdotool) {
-            run.finished_at = s.ticks;
-            ORVANE_INFO(kTarget, "xdotool exited {}", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        if (::waitpid(run.xdotool, &status, WNOHANG) != run.xdotool) return;
+        run.xdotool = -1;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != 0) {
+            ORVANE_INFO(kTarget, "xdotool exited {} at step {}", code, run.step);
+            game.quit();
+            return;
         }
     }
-    if ((run.finished_at != 0 && s.ticks > run.finished_at + 10) || s.ticks > 60 * 30) {
-        if (run.finished_at == 0) ORVANE_INFO(kTarget, "timeout");
-        game.quit();
+    if (run.xdotool < 0 && run.step > 0) {
+        const KeysStep& done = steps[run.step - 1];
+        if (run.changes < (game.draw_control.kiosk ? done.kiosk_changes : done.changes)) return;
+        if (!window_settled(game)) return;
     }
+    if (run.step == steps.size()) {
+        ORVANE_INFO(kTarget, "xdotool exited 0");
+        game.quit();
+        return;
+    }
+    // Start the next step.
+    std::vector<const char*> argv{"xdotool"};
+    for (const std::string& arg : steps[run.step].xdotool)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    run.xdotool = ::fork();
+    if (run.xdotool == 0) {
+        ::execvp(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    run.step += 1;
+    run.changes = 0;
 }
 
 // Controller: a virtual SDL joystick that SDL presents as a game controller.
 // The steps run one after the other; a step that waits for the loop to see an
-// event gives up after 60 ticks.
+// event gives up after ten seconds, so that a lost event shows in the log
+// instead of as a hang (a busy machine may run many ticks before the loop
+// polls the event).
 struct ControllerRun {
     int device_index = -1;
     std::size_t step = 0;
-    std::uint64_t step_began = 0;
+    Clock::time_point step_began;
     std::unordered_map<std::string, double> axes_before;
     std::size_t controllers_before = 0;
     bool bogus_pushed = false;
@@ -264,10 +355,10 @@ void report_stick(GameControl& game, std::int16_t raw) {
 
 void controller_tick(ControllerRun& run, ProbeState& s, GameControl& game) {
     static constexpr std::int16_t kStick[] = {-32768, -19660, -19661, 19660, 19661, 32767, 0};
-    const bool waited_long = s.ticks > run.step_began + 60;
+    const bool waited_long = Clock::now() > run.step_began + std::chrono::seconds(10);
     auto next = [&] {
         ++run.step;
-        run.step_began = s.ticks;
+        run.step_began = Clock::now();
         run.axes_before = game.input.axis_values();
         run.controllers_before = game.controllers.size();
     };
@@ -391,14 +482,21 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
         };
     }
     if (scenario == "quit_event") {
-        return [](ProbeState& s, GameControl& game) {
+        // The frames drawn when the event was pushed: the iteration of the push
+        // draws one more, so a tick that sees more runs in a later iteration.
+        auto draws_at_push = std::make_shared<std::uint64_t>(0);
+        return [draws_at_push](ProbeState& s, GameControl& game) {
             if (s.ticks == 10) {
                 SDL_Event event{};
                 event.type = SDL_QUIT;
                 SDL_PushEvent(&event);
+                *draws_at_push = s.draws;
                 ORVANE_INFO(kTarget, "quit event pushed");
             }
-            if (s.ticks == 40) game.quit();
+            if (s.ticks > 10 && s.draws > *draws_at_push && !game.quit_requested) {
+                ORVANE_INFO(kTarget, "quit requested at tick {}", s.ticks);
+                game.quit();
+            }
         };
     }
     if (scenario == "keys") {
