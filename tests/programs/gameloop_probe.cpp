@@ -13,6 +13,8 @@
 //   quit_event  pushes a window-system quit event on tick 10, quits on tick 40
 //   keys        runs xdotool against the window: holds "a", then Alt+Return twice
 //   controller  attaches a virtual game controller, moves its stick, detaches it
+//   idle        one scene that never quits by itself (the test ends it from outside)
+//   throw       throws std::bad_alloc on tick 3, which nothing catches
 //
 // Everything the tests look at is logged under the target "probe".
 
@@ -26,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -399,6 +402,14 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
                 ORVANE_INFO(kTarget, "quit event pushed");
             }
             if (s.ticks == 40) game.quit();
+        };
+    }
+    if (scenario == "idle") {
+        return [](ProbeState&, GameControl&) {};
+    }
+    if (scenario == "throw") {
+        return [](ProbeState& s, GameControl&) {
+            if (s.ticks == 3) throw std::bad_alloc();
         };
     }
     if (scenario == "keys") {
