@@ -168,6 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{{"-x"}, parse_error_text("Unrecognized option: 'x'")},
         ShownCase{{"-fx"}, parse_error_text("Unrecognized option: 'x'")},
         ShownCase{{"-\xc3\xa9"}, parse_error_text("Unrecognized option: '\xc3\xa9'")},
+        // Bytes that are not UTF-8 show as U+FFFD, one per ill-formed sequence;
+        // a lead byte without its continuation is one letter of its own.
+        ShownCase{{"-\xff"}, parse_error_text("Unrecognized option: '\xEF\xBF\xBD'")},
+        ShownCase{{"-f\xc3x"}, parse_error_text("Unrecognized option: '\xEF\xBF\xBD'")},
+        ShownCase{{"--\xff\xfe"},
+                  parse_error_text("Unrecognized option: '\xEF\xBF\xBD\xEF\xBF\xBD'")},
+        ShownCase{{"--caf\xc3\xa9\xe2\x82=1"},
+                  parse_error_text("Unrecognized option: 'caf\xc3\xa9\xEF\xBF\xBD'")},
         ShownCase{{"--bogus=1"}, parse_error_text("Unrecognized option: 'bogus'")},
         ShownCase{{"--f"}, parse_error_text("Unrecognized option: 'f'")},
         ShownCase{{"--interpolate"}, parse_error_text("Argument to option 'interpolate' missing")},

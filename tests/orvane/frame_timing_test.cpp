@@ -46,6 +46,26 @@ TEST(TickDuration, FromRatesAndLimits) {
     EXPECT_EQ(orvane::duration_from_nanos_f64(2.9), kNs + kNs);
 }
 
+TEST(FrameMinimum, LimitsBelowOneFramePerSecondWaitOneSecond) {
+    // The limited wait handles no events, so it never lasts longer than a
+    // second, however small the limit.
+    struct Case {
+        double limit;
+        Duration minimum;
+    };
+    const Case cases[] = {
+        {2.0, Duration::from_millis(500)},
+        {1.0, Duration::from_seconds(1)},
+        {0.5, Duration::from_seconds(1)},
+        {1e-9, Duration::from_seconds(1)},
+        {5e-324, Duration::from_seconds(1)}, // 1000 / limit is infinite
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(orvane::frame_minimum_for(c.limit), c.minimum);
+    }
+}
+
 struct TickCase {
     const char* name;
     Duration accumulator;

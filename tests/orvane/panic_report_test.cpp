@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
 #include "child_process.hpp"
 
 namespace {
@@ -40,6 +45,32 @@ TEST(PanicReport, PayloadWithoutTextHasTheFixedReason) {
         [] { orvane::panic_at(std::source_location::current(), std::nullopt); });
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find(": \nNo reason was given.\n"), std::string::npos) << result.out;
+}
+
+TEST(PanicReport, UncaughtExceptionsAreReported) {
+    // Thrown on a thread of their own: nothing catches them there, so
+    // std::terminate runs, as for one thrown out of main.
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "Uncaught exception: std::bad_alloc"},
+        {"runtime_error", [] { throw std::runtime_error("disk on fire"); },
+         "Uncaught exception: disk on fire"},
+        {"int", [] { throw 42; }, "Uncaught exception of a type that is not std::exception"},
+        {"terminate without exception", [] { std::terminate(); }, "No reason was given."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = panic_in_child([&] { std::thread(c.fail).join(); });
+        EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+        EXPECT_TRUE(result.out.starts_with("A panic error occurred on ")) << result.out;
+        EXPECT_NE(result.out.find(std::string(": \n") + c.reason + "\n\n"), std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("(Messagebox could not be displayed)\n"), std::string::npos);
+    }
 }
 
 TEST(PanicReport, DefaultReportBeforeInstallationAborts) {

@@ -16,6 +16,8 @@
 //   keys        runs xdotool against the window: holds "a", then Alt+Return three
 //               times, each step once the game has seen the one before
 //   controller  attaches a virtual game controller, moves its stick, detaches it
+//   idle        one scene that never quits by itself (the test ends it from outside)
+//   throw       throws std::bad_alloc on tick 3, which nothing catches
 //
 // Everything the tests look at is logged under the target "probe".
 
@@ -29,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -497,6 +500,14 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
                 ORVANE_INFO(kTarget, "quit requested at tick {}", s.ticks);
                 game.quit();
             }
+        };
+    }
+    if (scenario == "idle") {
+        return [](ProbeState&, GameControl&) {};
+    }
+    if (scenario == "throw") {
+        return [](ProbeState& s, GameControl&) {
+            if (s.ticks == 3) throw std::bad_alloc();
         };
     }
     if (scenario == "keys") {

@@ -90,8 +90,13 @@ Duration duration_from_nanos_f64(double x);
 // 16,666,666 ns at 60.
 Duration tick_duration_for(double logic_rate);
 
+// The longest frame minimum: the limited wait spins without handling events,
+// so a limit below one frame per second waits one second, or a tiny limit
+// would keep the loop from ever answering again.
+inline constexpr Duration kLongestFrameMinimum = Duration::from_seconds(1);
+
 // The shortest time between two frames under a frame-rate limit (8,333,333
-// ns at 120); one millisecond without a limit.
+// ns at 120), at most kLongestFrameMinimum; one millisecond without a limit.
 Duration frame_minimum_for(std::optional<double> fps_limit);
 
 // How far the drawn moment lies behind the latest logic state: accumulator /

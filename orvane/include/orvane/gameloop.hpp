@@ -25,6 +25,7 @@
 #include <orvane/sdl_context.hpp>
 #include <orvane/sdl_handles.hpp>
 #include <orvane/startup_error.hpp>
+#include <orvane/stop_signals.hpp>
 #include <orvane_datapack/result.hpp>
 
 union SDL_Event;
@@ -53,8 +54,9 @@ public:
     Gameloop(Gameloop&&) = default;
     Gameloop& operator=(Gameloop&&) = default;
 
-    // Runs until the window system asks to quit (outside kiosk mode) or a
-    // system raises the quit request. Run it once.
+    // Runs until the window system asks to quit (outside kiosk mode), SIGINT
+    // or SIGTERM arrives (in every mode) or a system raises the quit request.
+    // Run it once.
     void run();
 
     GameControl& control() { return control_; }
@@ -65,7 +67,8 @@ private:
     Gameloop(std::shared_ptr<SdlContext> sdl, std::shared_ptr<SdlSubsystemHandle> event_pump,
              GameControl control, bool kiosk);
 
-    // Handles every pending event; false when a quit event ends the loop.
+    // Handles every pending event; false when a quit event or a stop signal
+    // ends the loop.
     bool handle_events();
     void handle_event(const SDL_Event& event);
     void toggle_fullscreen();
@@ -78,8 +81,9 @@ private:
         return {&think_timer_, &draw_timer_, &wait_timer_, &present_timer_};
     }
 
-    // Released from the last declared to the first: the SDL handle, the
-    // event part, the GameControl (in its own order) and last the scene.
+    // Released from the last declared to the first: the signal catcher, the
+    // SDL handle, the event part, the GameControl (in its own order) and last
+    // the scene.
     std::unique_ptr<Scene> current_scene_;
     GameControl control_;
     std::shared_ptr<SdlSubsystemHandle> event_pump_;
@@ -99,6 +103,7 @@ private:
     std::uint32_t dropped_ticks_ = 0; // in the current statistics window
     bool ticked_ = false;             // a tick has run since the scene became current
     bool kiosk_ = false;
+    StopSignalCatcher stop_signals_; // catches SIGINT and SIGTERM while the Gameloop lives
 };
 
 } // namespace orvane

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <orvane_core/utf8.hpp>
+
 #include "orvane/game_info.hpp"
 
 namespace orvane {
@@ -59,13 +61,13 @@ const OptionSpec* find_letter(std::string_view letter) {
     return nullptr;
 }
 
-// Length in bytes of the UTF-8 sequence that starts with `lead`, so that an
-// unknown one-letter option is named as the character the user typed.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xf0) return 4;
-    if (lead >= 0xe0) return 3;
-    if (lead >= 0xc0) return 2;
-    return 1;
+// An option name as the user typed it, for an error text. The text goes to
+// standard output and into a message box, both UTF-8: bytes that are not
+// valid UTF-8 show as U+FFFD.
+CommandLineError unrecognized(std::string_view name) {
+    std::string shown;
+    utf8::append_lossy(shown, name);
+    return CommandLineError{fmt::format("Unrecognized option: '{}'", shown)};
 }
 
 // Marks an option given; a second time is an error naming its long name.
@@ -154,7 +156,7 @@ parse_command_line(std::span<const std::string_view> args) {
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
             const OptionSpec* spec = find_long(name);
-            if (!spec) return CommandLineError{fmt::format("Unrecognized option: '{}'", name)};
+            if (!spec) return unrecognized(name);
             std::optional<std::string> value;
             if (!spec->hint.empty()) {
                 if (equals != std::string_view::npos) {
@@ -171,16 +173,16 @@ parse_command_line(std::span<const std::string_view> args) {
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
-            // A group of one-letter flags; none of them takes a value.
+            // A group of one-letter flags; none of them takes a value. An
+            // unknown one is named as the character the user typed (a byte
+            // that starts no valid UTF-8 character counts as one).
             std::size_t at = 1;
             while (at < arg.size()) {
-                const std::size_t length =
-                    std::min(utf8_length(static_cast<unsigned char>(arg[at])), arg.size() - at);
-                const std::string_view letter = arg.substr(at, length);
-                at += length;
+                const std::size_t start = at;
+                (void)utf8::next(arg, at);
+                const std::string_view letter = arg.substr(start, at - start);
                 const OptionSpec* spec = find_letter(letter);
-                if (!spec)
-                    return CommandLineError{fmt::format("Unrecognized option: '{}'", letter)};
+                if (!spec) return unrecognized(letter);
                 if (auto error = mark_given(*spec, options, std::nullopt)) return *error;
             }
             continue;

@@ -1,5 +1,6 @@
 #include "orvane/frame_timing.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -31,7 +32,8 @@ Duration tick_duration_for(double logic_rate) {
 
 Duration frame_minimum_for(std::optional<double> fps_limit) {
     if (!fps_limit) return duration_from_nanos_f64(1000000.0);
-    return duration_from_nanos_f64((1000.0 / *fps_limit) * 1000000.0);
+    return std::min(duration_from_nanos_f64((1000.0 / *fps_limit) * 1000000.0),
+                    kLongestFrameMinimum);
 }
 
 float interpolation_value(Duration accumulator, Duration tick, bool interpolate) {

@@ -84,6 +84,9 @@ datapack::Result<Gameloop, StartupError> Gameloop::create(const GameInfo& game_i
     ORVANE_INFO(kTarget, "Starting SDL version {}.{}.{}", version.major, version.minor,
                 version.patch);
 
+    // SIGINT and SIGTERM are the loop's own business (StopSignalCatcher): SDL
+    // would turn them into quit events, which kiosk mode ignores.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string error;
     std::shared_ptr<SdlContext> sdl = SdlContext::start(error);
     if (!sdl) return datapack::fail(StartupError::sdl(SdlSubsystem::Main, error));
@@ -245,7 +248,8 @@ bool Gameloop::handle_events() {
         }
         handle_event(event);
     }
-    return true;
+    // SIGINT and SIGTERM end the loop in every mode, kiosk mode included.
+    return !stop_signal_received();
 }
 
 void Gameloop::handle_event(const SDL_Event& event) {

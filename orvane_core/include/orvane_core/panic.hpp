@@ -17,9 +17,12 @@ namespace orvane {
 using PanicHook = void (*)(const std::optional<std::string>& reason,
                            const std::source_location& location);
 
-// Installs the process's reporter. Before one is installed the platform's
-// default report is used: "panic at FILE:LINE: REASON" on standard error,
-// then abort.
+// Installs the process's reporter, and makes std::terminate raise a fatal
+// error, so that an exception nobody catches is reported by it too: "Uncaught
+// exception: " and its what() text (or a fixed text for an exception of
+// another type; no reason when std::terminate is called without one). Before
+// one is installed the platform's default report is used: "panic at
+// FILE:LINE: REASON" on standard error, then abort.
 void set_panic_hook(PanicHook hook);
 
 [[noreturn]] void panic_at(const std::source_location& location,
