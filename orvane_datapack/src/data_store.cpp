@@ -6,9 +6,9 @@ namespace detail {
 
 Result<PackageSource*, DataError> choose_source(PackageSourceList::Sources& sources,
                                                 std::string_view package) {
-    // Names that a source would resolve to its root, to the folder above it
-    // or, cut at a NUL byte, to another package name no package: no source
-    // is asked. (A "/" is refused as a bad name before this.)
+    // A source would resolve these names to its own root or to the folder
+    // above it, and a NUL byte would cut a name short: they are no package,
+    // and no source is asked. (A "/" is refused as a bad name before this.)
     if (package.empty() || package == "." || package == ".." ||
         package.find('\0') != std::string_view::npos) {
         return fail(DataError::package_not_found());
