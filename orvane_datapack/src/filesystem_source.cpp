@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <orvane_core/log.hpp>
 #include <orvane_core/utf8.hpp>
 
 namespace orvane::datapack {
 namespace {
+
+constexpr const char* log_target = "orvane::datapack";
 
 // Joins a path and a name. The name is appended as it is, "/" separators
 // included; a name that begins with "/" still stays below the path.
@@ -123,9 +126,12 @@ std::vector<std::string> FilesystemSource::list_packages() {
 Result<std::unique_ptr<PackageFile>, PackageListError>
 FilesystemSource::open_file(std::string_view path) {
     const std::string full = join(root_, path);
+    // Non-blocking, so that a named pipe (or a device) under a package file's
+    // name opens at once instead of waiting for a writer; reads of a regular
+    // file do not heed the flag.
     int fd;
     do {
-        fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail(PackageListError::io_error(IoError::from_errno(errno)));
     return std::unique_ptr<PackageFile>(std::make_unique<BufferedFile>(fd));
@@ -245,9 +251,21 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
                 type = DT_LNK;
         }
 
+        // Only plain files are listed and folders entered; links (never
+        // followed), pipes, sockets and devices are passed over.
+        if (type != DT_DIR && type != DT_REG) continue;
+
         std::string relative = folder.relative;
         if (!relative.empty()) relative += '/';
-        orvane::utf8::append_lossy(relative, name);
+        if (!orvane::utf8::is_valid(name)) {
+            // A path converted to text would name no file (or another one):
+            // the entry is left out, a folder with everything in it.
+            orvane::utf8::append_lossy(relative, name);
+            ORVANE_WARN(log_target, "Skipping \"{}\": its name is not valid UTF-8",
+                        utf8_lossy(join(base_, relative)));
+            continue;
+        }
+        relative += name;
 
         if (type == DT_DIR) {
             // The folder's own entry is skipped; its contents come next.
@@ -256,9 +274,6 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
             folders_.emplace_back(dir, std::move(relative));
             continue;
         }
-        // Links (never followed), pipes, sockets and devices are not listed:
-        // only plain files are.
-        if (type != DT_REG) continue;
         return Result<std::string, PackageListError>(std::move(relative));
     }
     finished_ = true;

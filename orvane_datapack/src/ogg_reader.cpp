@@ -15,7 +15,7 @@ struct OggRead {
     std::optional<IoError> io_error;
 };
 
-// libvorbisfile's read hook: 0 with errno clear is the end of the stream, 0
+// libvorbisfile's read hook: 0 with errno clear is the end of the file, 0
 // with errno set a failed read.
 std::size_t read_callback(void* into, std::size_t size, std::size_t count, void* source) {
     auto* read = static_cast<OggRead*>(source);
@@ -42,6 +42,7 @@ std::string_view message_for(int code) {
     case OV_EBADPACKET: return "Invalid Vorbis packet";
     case OV_EBADLINK: return "Invalid Ogg stream link";
     case OV_ENOSEEK: return "The Ogg stream is not seekable";
+    case OV_HOLE: return "Missing or corrupt data in the Ogg stream";
     default: return "Vorbis decoding failed";
     }
 }
@@ -77,13 +78,35 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
 
     std::int16_t buffer[4096];
     int section = -1;
+    // The link in which the decoder last gave samples or a hole.
+    int link_seen = vorbis.current_link;
     for (;;) {
         int current = 0;
         const long got = ov_read(&vorbis, reinterpret_cast<char*>(buffer), sizeof buffer,
                                  /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &current);
-        if (got == 0) break;
-        if (got == OV_HOLE) continue; // a gap in the data; decoding goes on after it
+        if (got == 0) {
+            // The decoder also ends quietly when a read fails mid-stream.
+            if (read.io_error) return fail(failure(read, OV_EREAD));
+            // A stream whose last page carries no end-of-stream mark was cut
+            // short: what was decoded is only part of the sound. The decoder's
+            // Ogg layer notes that mark when it takes in the final page (and
+            // forgets it when a new link of a chained stream begins).
+            if (vorbis.os.e_o_s == 0) {
+                return fail(
+                    DataError::bad_data("The Ogg stream ends before its end-of-stream page"));
+            }
+            break;
+        }
+        if (got == OV_HOLE && vorbis.current_link != link_seen) {
+            // Crossing into the next link of a chained stream, the decoder
+            // reports one hole of its own before that link's first samples;
+            // a page lost there shows as a second hole.
+            link_seen = vorbis.current_link;
+            continue;
+        }
+        // A gap in the data (a lost or damaged page) fails the sound as well.
         if (got < 0) return fail(failure(read, static_cast<int>(got)));
+        link_seen = vorbis.current_link;
         if (current != section) {
             // A chained stream may change its format between links; the
             // interleaved list holds one format only.

@@ -102,6 +102,7 @@ Result<Format, DataError> read_format(PackageFile& file, std::uint32_t size,
     }
 
     if (format.channels == 0) return fail(ill_formed("number of channels is zero"));
+    if (format.sample_rate == 0) return fail(ill_formed("sample rate is zero"));
     if (format.block_align == 0 || format.block_align % format.channels != 0) {
         return fail(ill_formed("block alignment does not fit the number of channels"));
     }

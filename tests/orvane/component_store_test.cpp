@@ -185,6 +185,25 @@ TEST_F(ComponentStoreTest, SortIsStableAndRebuildsIndex) {
     EXPECT_EQ(store.lookup({5, 1}), nullptr);
 }
 
+TEST_F(ComponentStoreTest, SortKeepsTheOrderOfEqualKeysInALongList) {
+    // Long enough, with few keys, that an unstable sort would mix up the
+    // elements of one key.
+    constexpr std::uint64_t count = 600;
+    for (std::uint64_t id = 0; id < count; ++id)
+        add({id, 1}, static_cast<int>(id), static_cast<int>((id * 7919) % 5));
+    store.sort_elements([](const Health& a, const Health& b) { return a.key < b.key; });
+    ASSERT_EQ(store.element_count(), count);
+    const Health* previous = nullptr;
+    for (auto [owner, health] : store.elements()) {
+        EXPECT_EQ(health.points, static_cast<int>(owner.id));
+        if (previous != nullptr) {
+            ASSERT_LE(previous->key, health.key);
+            if (previous->key == health.key) ASSERT_LT(previous->points, health.points);
+        }
+        previous = &health;
+    }
+}
+
 TEST_F(ComponentStoreTest, SingletonIsApartFromElements) {
     EXPECT_EQ(store.get_singleton(), nullptr);
     EXPECT_EQ(store.get_singleton_mut(), nullptr);

@@ -559,23 +559,26 @@ TEST_F(OpenAlPlayer, APreparedSoundKeepsRateAndChannelsButNoSamples) {
 
 TEST_F(OpenAlPlayer, SoundsOpenAlCannotTakeAreFatalAtTheSync) {
     write_wav(dir.path() / "three/sounds/three.wav", 3, test_rate, tone(440, 0.05, test_rate, 3));
-    write_wav(dir.path() / "norate/sounds/norate.wav", 1, 0, tone(440, 0.05, test_rate));
+    write_wav(dir.path() / "norate/sounds/norate.wav", 1, test_rate, tone(440, 0.05, test_rate));
     struct Case {
         const char* package;
         const char* path;
+        bool zero_rate;
         const char* reason;
     };
     const Case cases[] = {
-        {"three", "three.wav", "OpenAL sound with unexpected number of channels"},
-        // OpenAL refuses a sample rate of 0.
-        {"norate", "norate.wav", "OpenAL buffer creation failed: invalid value"},
+        {"three", "three.wav", false, "OpenAL sound with unexpected number of channels"},
+        // OpenAL refuses a sample rate of 0. The WAV reader refuses such a
+        // file already, so the loaded sound's rate is cleared by hand.
+        {"norate", "norate.wav", true, "OpenAL buffer creation failed: invalid value"},
     };
     for (const Case& c : cases) {
         const auto result = test_support::run_in_child([&] {
             setenv("ALSOFT_DRIVERS", "null", 1);
             Rig rig(dir.path());
             rig.start();
-            rig.id(c.package, c.path);
+            const auto id = rig.id(c.package, c.path);
+            if (c.zero_rate) rig.sounds.get(id)->sample_rate = 0;
             std::fprintf(stderr, "before the sync\n");
             (void)rig.player->sync_sound_store(rig.sounds);
             std::fprintf(stderr, "after the sync\n");

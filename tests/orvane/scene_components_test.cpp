@@ -111,6 +111,13 @@ TEST(SceneComponentsDeathTest, ConflictingAccessIsFatal) {
              c.store_mut<Position>();
          },
          "ComponentStore of " + name + " is already borrowed!"},
+        {"shared twice, one given back, then exclusive",
+         [](SceneComponents& c) {
+             auto held = c.store<Position>();
+             { auto other = c.store<Position>(); }
+             c.store_mut<Position>();
+         },
+         "ComponentStore of " + name + " is already borrowed!"},
         {"exclusive twice",
          [](SceneComponents& c) {
              auto held = c.store_mut<Position>();

@@ -12,6 +12,7 @@
 #include <orvane_datapack/sheet.hpp>
 #include <orvane_datapack/sound.hpp>
 
+#include "capture_logger.hpp"
 #include "datapack_fixtures.hpp"
 
 namespace od = orvane::datapack;
@@ -34,6 +35,7 @@ struct Note {
         if (!file) return od::fail(od::DataError::package_list(file.error()));
         Bytes bytes(256);
         auto got = (*file)->read_full(bytes);
+        if (!got) return od::fail(od::DataError::io(got.error()));
         std::string text(bytes.begin(), bytes.begin() + static_cast<long>(*got));
         if (text == "bad") return od::fail(od::DataError::bad_data("bad note"));
         return Note{text};
@@ -140,6 +142,56 @@ TEST(DataStore, PackageNameWithSlashIsBadNameAndAsksNoSource) {
         EXPECT_EQ(id.error(), od::DataError::bad_name());
     }
     EXPECT_EQ(source.counts().has_package, 0);
+}
+
+TEST(DataStore, NamesThatAreNoPackageFolderAreNotFoundAndAskNoSource) {
+    // Resolved by the filesystem, these names would reach the root itself,
+    // the folder above it, or (cut at the NUL) the package "common".
+    TempDir dir;
+    dir.write("notes/escaped.txt", "beside the root");
+    dir.write("root/notes/root.txt", "in the root");
+    dir.write("root/common/notes/a.txt", "in a package");
+    Sources sources;
+    sources.list->add_source(
+        std::make_unique<od::FilesystemSource>((dir.path() / "root").string()));
+    auto& asked_first = sources.add(std::make_unique<MemorySource>());
+    struct Case {
+        const char* name;
+        std::string package;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"empty", "", "root.txt"},
+        {"dot", ".", "root.txt"},
+        {"dot dot", "..", "escaped.txt"},
+        {"NUL byte", std::string("common\0x", 8), "notes/a.txt"},
+    };
+    od::DataStore<Note> store(sources.list);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto id = store.find_id(c.package, c.path);
+        EXPECT_EQ(id ? "loaded: " + store.get(*id)->text : id.error().to_string(),
+                  "PackageNotFound");
+    }
+    EXPECT_EQ(asked_first.counts().has_package, 0);
+    EXPECT_EQ(store.get(*store.find_id("common", "a.txt"))->text, "in a package");
+}
+
+TEST(DataStore, FileNamedInAnotherEncodingIsLeftOutAndTheRestLoads) {
+    test_support::start_log_capture();
+    TempDir dir;
+    dir.write("common/notes/objects.txt", "good");
+    dir.write("common/notes/copy\xFF.txt", "named in Latin-1");
+    auto sources = od::PackageSourceList::create();
+    sources->add_source(std::make_unique<od::FilesystemSource>(dir.str()));
+    od::DataStore<Note> store(sources);
+    auto id = store.find_id("common", "objects.txt");
+    ASSERT_TRUE(id) << id.error().to_string();
+    EXPECT_EQ(store.get(*id)->text, "good");
+    EXPECT_EQ(store.find_id("common", "copy\xEF\xBF\xBD.txt").error(),
+              od::DataError::data_not_found());
+    ASSERT_EQ(test_support::log_lines().size(), 1u);
+    EXPECT_EQ(test_support::log_lines()[0].level, orvane::log::Level::Warn);
 }
 
 TEST(DataStore, FolderNameWithSlashIsBadName) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <ogg/ogg.h>
 #include <png.h>
+#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 namespace datapack_test {
@@ -210,7 +212,7 @@ std::vector<float> tone(int channels, long rate, double seconds) {
     return samples;
 }
 
-Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved) {
+Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved, int serial) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
@@ -223,7 +225,7 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved)
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
+    ogg_stream_init(&stream, serial);
 
     Bytes out;
     ogg_packet header, header_comment, header_code;
@@ -277,6 +279,14 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved)
     return out;
 }
 
+std::vector<std::size_t> ogg_page_starts(const Bytes& ogg) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i + 4 <= ogg.size(); ++i) {
+        if (std::memcmp(&ogg[i], "OggS", 4) == 0) starts.push_back(i);
+    }
+    return starts;
+}
+
 Bytes encode_non_vorbis_ogg() {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 99);
@@ -293,6 +303,37 @@ Bytes encode_non_vorbis_ogg() {
         append_page(out, page);
     ogg_stream_clear(&stream);
     return out;
+}
+
+// ---- Named pipes -----------------------------------------------------------
+
+PipeWatchdog::PipeWatchdog(fs::path pipe, std::chrono::seconds deadline) : pipe_(std::move(pipe)) {
+    thread_ = std::thread([this, deadline] {
+        std::unique_lock lock(mutex_);
+        if (dismissed_.wait_for(lock, deadline, [this] { return done_; })) return;
+        fired_ = true;
+        // Opening the write end succeeds once a reader waits in its open;
+        // keep trying until the test dismisses the watch.
+        while (!done_) {
+            const int fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            dismissed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; });
+        }
+    });
+}
+
+PipeWatchdog::~PipeWatchdog() {
+    dismiss();
+}
+
+bool PipeWatchdog::dismiss() {
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    dismissed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
 }
 
 // ---- Memory source ---------------------------------------------------------

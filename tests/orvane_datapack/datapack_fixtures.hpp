@@ -3,13 +3,17 @@
 // written with libpng, WAV files byte by byte, Ogg Vorbis encoded with
 // libvorbisenc, and an in-memory package source that counts what it is asked.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <orvane_datapack/package_source.hpp>
@@ -74,12 +78,39 @@ Bytes encode_wav(const WavSpec& spec);
 // odd size.
 Bytes riff_chunk(std::string_view id, const Bytes& body, std::optional<std::uint32_t> size = {});
 
-// Encodes frames (interleaved floats in -1..1) with libvorbisenc into an Ogg file.
-Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved);
+// Encodes frames (interleaved floats in -1..1) with libvorbisenc into an Ogg
+// file whose logical stream has the given serial number (links of a chained
+// file need different ones).
+Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved, int serial = 1234);
+// Where each page of an Ogg file begins (the offsets of its "OggS" marks).
+std::vector<std::size_t> ogg_page_starts(const Bytes& ogg);
 // A tone of `seconds` seconds, channels sounding different pitches.
 std::vector<float> tone(int channels, long rate, double seconds);
 // An Ogg file whose one logical stream carries a packet that is not Vorbis.
 Bytes encode_non_vorbis_ogg();
+
+// Guards a test against a reader that blocks opening a named pipe: when the
+// watchdog is not dismissed within `deadline`, it opens the pipe for writing,
+// which lets a reader stuck in its open go on, and remembers that it had to.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(std::filesystem::path pipe,
+                          std::chrono::seconds deadline = std::chrono::seconds(60));
+    ~PipeWatchdog();
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+
+    // Stops the watch; whether a reader had to be let through.
+    bool dismiss();
+
+private:
+    std::filesystem::path pipe_;
+    std::mutex mutex_;
+    std::condition_variable dismissed_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
 
 // A package source in memory: packages hold files by full path ("pkg/sheets/a.png")
 // and listings in insertion order. It counts the calls it gets.

@@ -15,6 +15,7 @@
 
 #include <orvane_datapack/filesystem_source.hpp>
 
+#include "capture_logger.hpp"
 #include "datapack_fixtures.hpp"
 
 namespace fs = std::filesystem;
@@ -130,6 +131,21 @@ TEST(FilesystemSource, OpenFileReadsThroughTheBufferAndSeeks) {
     ASSERT_EQ(*(*file)->read({&one, 1}), 1u);
     EXPECT_EQ(one, content.back());
     EXPECT_FALSE((*file)->seek(-1, od::PackageFile::Whence::Start));
+}
+
+TEST(FilesystemSource, OpenFileOfANamedPipeDoesNotWaitForAWriter) {
+    TempDir dir;
+    dir.mkdir("pkg/sounds");
+    const fs::path pipe = dir.path() / "pkg/sounds/pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    od::FilesystemSource source(dir.str());
+    datapack_test::PipeWatchdog watchdog(pipe);
+    auto file = source.open_file("pkg/sounds/pipe.wav");
+    EXPECT_FALSE(watchdog.dismiss()) << "opening the pipe waited for a writer";
+    ASSERT_TRUE(file) << file.error().to_string();
+    // Without a writer the pipe reads as empty.
+    Bytes bytes(16);
+    EXPECT_EQ(*(*file)->read(bytes), 0u);
 }
 
 TEST(FilesystemSource, OpenFileFailureCarriesTheSystemError) {
@@ -272,12 +288,36 @@ TEST(FilesystemEntryIter, UnreadableSubFolderGivesAnIoErrorAndTheWalkGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(FilesystemEntryIter, PathsAreUtf8WithReplacements) {
+TEST(FilesystemEntryIter, NamesThatAreNotUtf8AreLeftOutWithAWarning) {
+    test_support::start_log_capture();
     TempDir dir;
-    dir.write("pkg/sheets/caf\xC3\xA9/\xFFx.png", "x");
+    dir.write("pkg/sheets/objects.png", "x");
+    dir.write("pkg/sheets/caf\xC3\xA9/ok.png", "x");
+    dir.write("pkg/sheets/copy\xFF.png", "x");
+    // Two names that would read as the same text.
+    dir.write("pkg/sheets/twin\xFE.png", "x");
+    dir.write("pkg/sheets/twin\xFD.png", "x");
+    // A folder: everything below it is left out with it.
+    dir.write("pkg/sheets/bad\xC3(/inner.png", "x");
     od::FilesystemSource source(dir.str());
     Listing listing = list_all(source, "pkg", "sheets");
-    EXPECT_EQ(listing.paths, std::vector<std::string>{"caf\xC3\xA9/\xEF\xBF\xBDx.png"});
+    EXPECT_TRUE(listing.errors.empty());
+    EXPECT_EQ(sorted(listing.paths),
+              (std::vector<std::string>{"caf\xC3\xA9/ok.png", "objects.png"}));
+
+    std::vector<std::string> warnings;
+    for (const test_support::LogLine& line : test_support::log_lines()) {
+        EXPECT_EQ(line.level, orvane::log::Level::Warn);
+        EXPECT_EQ(line.target, "orvane::datapack");
+        warnings.push_back(line.message);
+    }
+    const std::string folder = dir.str() + "/pkg/sheets/";
+    const std::string tail = "\": its name is not valid UTF-8";
+    const std::string lossy = "\xEF\xBF\xBD";
+    EXPECT_EQ(sorted(warnings), sorted({"Skipping \"" + folder + "bad" + lossy + "(" + tail,
+                                        "Skipping \"" + folder + "copy" + lossy + ".png" + tail,
+                                        "Skipping \"" + folder + "twin" + lossy + ".png" + tail,
+                                        "Skipping \"" + folder + "twin" + lossy + ".png" + tail}));
 }
 
 TEST(PackageListError, TextForms) {

@@ -1,11 +1,13 @@
 // Sheets: PNG decoding with the decoder settings (every colour type ends as
 // 8-bit RGBA), the pixel limit, broken files and the filtering markers.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <orvane_datapack/data_store.hpp>
 #include <orvane_datapack/filesystem_source.hpp>
@@ -266,15 +268,23 @@ TEST(Sheet, MarkersChooseTheFiltering) {
         {"both", {"a.png.filtered", "a.png.unfiltered"}, false},
         {"for another sheet", {"b.png.filtered", "b.png.unfiltered", "a.filtered"}, std::nullopt},
         {"marker is a folder", {"a.png.filtered/"}, true},
+        // A pipe opens at once, without a writer, and counts as present.
+        {"marker is a named pipe", {"a.png.filtered|"}, true},
+        {"both markers are named pipes", {"a.png.filtered|", "a.png.unfiltered|"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.write("pkg/sheets/a.png", encode_png({}));
         dir.write("pkg/sheets/b.png", encode_png({}));
+        std::vector<std::unique_ptr<datapack_test::PipeWatchdog>> watchdogs;
         for (const std::string& marker : c.markers) {
             if (marker.back() == '/') {
                 dir.mkdir("pkg/sheets/" + marker);
+            } else if (marker.back() == '|') {
+                const auto pipe = dir.path() / "pkg/sheets" / marker.substr(0, marker.size() - 1);
+                ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+                watchdogs.push_back(std::make_unique<datapack_test::PipeWatchdog>(pipe));
             } else {
                 dir.write("pkg/sheets/" + marker, "content is never read");
             }
@@ -283,6 +293,8 @@ TEST(Sheet, MarkersChooseTheFiltering) {
         sources->add_source(std::make_unique<od::FilesystemSource>(dir.str()));
         od::DataStore<od::Sheet> store(sources);
         auto id = store.find_id("pkg", "a.png");
+        for (auto& watchdog : watchdogs)
+            EXPECT_FALSE(watchdog->dismiss()) << "probing a marker waited for a writer";
         ASSERT_TRUE(id) << id.error().to_string();
         EXPECT_EQ(store.get(*id)->texture_filtering, c.filtering);
         // The markers themselves are no items.

@@ -1,6 +1,8 @@
 // Sounds: the WAV reader's formats and messages, Ogg Vorbis decoding, and
 // files that are broken or not what their name says.
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,31 @@ Bytes pcm16(std::initializer_list<std::int16_t> samples) {
         bytes.push_back(static_cast<std::uint8_t>((s >> 8) & 0xff));
     }
     return bytes;
+}
+
+// Interleaved white noise, which fills more Ogg pages than a tone.
+std::vector<float> noise(int channels, long rate, double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(rate * seconds) * channels);
+    std::uint32_t state = 1;
+    for (float& sample : samples) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<float>((state >> 8) & 0xffff) / 65536.0f - 0.5f;
+    }
+    return samples;
+}
+
+// The Ogg file without its pages number `first` to `last` (counted from 0).
+Bytes without_pages(const Bytes& ogg, std::size_t first, std::size_t last) {
+    const std::vector<std::size_t> pages = datapack_test::ogg_page_starts(ogg);
+    const std::size_t end = last + 1 < pages.size() ? pages[last + 1] : ogg.size();
+    Bytes out(ogg.begin(), ogg.begin() + static_cast<long>(pages[first]));
+    out.insert(out.end(), ogg.begin() + static_cast<long>(end), ogg.end());
+    return out;
+}
+
+Bytes chain(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 } // namespace
@@ -159,6 +186,8 @@ TEST(Sound, WavFailuresGiveTheReadersMessages) {
          ill + "invalid fmt chunk size"},
         {"no channels", encode_wav({.channels = 0, .block_align = 1, .data = {1}}),
          ill + "number of channels is zero"},
+        {"sample rate of zero", encode_wav({.sample_rate = 0, .data = {1}}),
+         ill + "sample rate is zero"},
         {"block alignment of zero", encode_wav({.block_align = 0, .data = {1}}),
          ill + "block alignment does not fit the number of channels"},
         {"partial sample frame",
@@ -233,20 +262,101 @@ TEST(Sound, BrokenOggIsBadData) {
     }
 }
 
-TEST(Sound, OggCutShortKeepsWhatWasDecoded) {
-    // A stream that ends early without its last page ends there; the decoder
-    // gives what it read, and nothing reads past the end.
-    const Bytes good = encode_ogg(1, 44100, datapack_test::tone(1, 44100, 3.0));
-    // Cut a little way into the last page.
-    std::size_t last_page = 0;
-    for (std::size_t i = 0; i + 4 <= good.size(); ++i) {
-        if (std::equal(good.begin() + i, good.begin() + i + 4, "OggS")) last_page = i;
+TEST(Sound, OggCutShortOrWithAHoleIsBadData) {
+    // Nothing decoded from a damaged stream passes for the whole sound.
+    // Pages 0 and 1 hold the headers, the audio follows.
+    const Bytes good = encode_ogg(1, 22050, noise(1, 22050, 3.0), 1);
+    const std::vector<std::size_t> pages = datapack_test::ogg_page_starts(good);
+    ASSERT_GE(pages.size(), 7u);
+    const std::size_t middle = pages.size() / 2;
+    Bytes flipped = good;
+    for (std::size_t i = pages[middle] + 40; i < pages[middle] + 140; ++i)
+        flipped[i] ^= 0xff; // the page fails its checksum and is dropped
+    const Bytes second = encode_ogg(1, 22050, noise(1, 22050, 3.0), 2);
+
+    const std::string cut = "The Ogg stream ends before its end-of-stream page";
+    const std::string hole = "Missing or corrupt data in the Ogg stream";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut in half", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+         cut},
+        {"cut a little way into the last page",
+         Bytes(good.begin(), good.begin() + static_cast<long>(pages.back() + 10)), cut},
+        {"cut where the last page begins",
+         Bytes(good.begin(), good.begin() + static_cast<long>(pages.back())), cut},
+        {"100 bytes flipped in a middle page", flipped, hole},
+        {"a middle page left out", without_pages(good, middle, middle), hole},
+        {"the first audio page left out", without_pages(good, 2, 2), hole},
+        {"second link of a chain cut short", chain(good, Bytes(second.begin(), second.end() - 10)),
+         cut},
+        {"first audio page of the second link left out", chain(good, without_pages(second, 2, 2)),
+         hole},
+        {"middle page of the second link left out",
+         chain(good, without_pages(second, middle, middle)), hole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bad_data_text(load_sound(c.bytes, "cut.ogg")), c.message);
     }
-    const Bytes cut(good.begin(), good.begin() + last_page + 10);
-    auto sound = load_sound(cut, "cut.ogg");
+}
+
+TEST(Sound, ChainedOggPlaysEveryLink) {
+    const auto first = datapack_test::tone(2, 22050, 0.3);
+    const auto second = datapack_test::tone(2, 22050, 0.2);
+    const auto third = datapack_test::tone(2, 22050, 0.1);
+    const Bytes chained =
+        chain(chain(encode_ogg(2, 22050, first, 1), encode_ogg(2, 22050, second, 2)),
+              encode_ogg(2, 22050, third, 3));
+    auto sound = load_sound(chained, "chained.ogg");
     ASSERT_TRUE(sound) << sound.error().to_string();
-    EXPECT_GT(sound->samples.size(), 0u);
-    EXPECT_LT(sound->samples.size(), 3u * 44100u);
+    EXPECT_EQ(sound->channels, 2u);
+    EXPECT_EQ(sound->samples.size(), first.size() + second.size() + third.size());
+}
+
+TEST(Sound, OggReadFailureMidStreamIsBadDataWithTheSystemMessage) {
+    // A source whose file fails every read past its first half, well after
+    // the headers.
+    class FailingSource final : public od::PackageSource {
+    public:
+        explicit FailingSource(Bytes bytes) : bytes_(std::move(bytes)) {}
+        std::string root_path() const override { return "failing"; }
+        bool has_package(std::string_view) override { return true; }
+        std::vector<std::string> list_packages() override { return {}; }
+        std::unique_ptr<od::EntryIter> iter_entries(std::string_view, std::string_view) override {
+            return nullptr;
+        }
+        od::Result<std::unique_ptr<od::PackageFile>, od::PackageListError>
+        open_file(std::string_view) override {
+            struct File final : od::PackageFile {
+                std::unique_ptr<od::PackageFile> inner;
+                std::size_t left;
+                od::Result<std::size_t, od::IoError> read(std::span<std::uint8_t> out) override {
+                    if (left == 0) return od::fail(od::IoError::from_errno(EIO));
+                    auto got = inner->read(out.first(std::min(out.size(), left)));
+                    if (got) left -= *got;
+                    return got;
+                }
+                od::Result<std::uint64_t, od::IoError> seek(std::int64_t offset,
+                                                            Whence whence) override {
+                    return inner->seek(offset, whence);
+                }
+            };
+            auto file = std::make_unique<File>();
+            file->inner = datapack_test::memory_file(bytes_);
+            file->left = bytes_.size() / 2;
+            return std::unique_ptr<od::PackageFile>(std::move(file));
+        }
+
+    private:
+        Bytes bytes_;
+    };
+    FailingSource source(encode_ogg(1, 22050, noise(1, 22050, 3.0)));
+    auto sound = od::Sound::load(source, "pkg", "a.ogg");
+    EXPECT_EQ(bad_data_text(sound), od::IoError::from_errno(EIO).description);
 }
 
 TEST(Sound, FileNamedForAnotherFormatIsUnknown) {

@@ -36,7 +36,9 @@ struct TextHash {
 template <typename V> using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
 // Steps of a package load that do not depend on the item kind: the source
-// that has the package (asked from the one added last), or PackageNotFound.
+// that has the package (asked from the one added last), or PackageNotFound;
+// also, without asking any source, for the names "", "." and ".." and for a
+// name that holds a NUL byte.
 Result<PackageSource*, DataError> choose_source(PackageSourceList::Sources& sources,
                                                 std::string_view package);
 
