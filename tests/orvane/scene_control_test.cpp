@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,73 @@ TEST_F(SceneControlTest, BuilderDroppedWithoutBuildGivesItsHandleBack) {
     }
     EXPECT_EQ(spawn_with_position(3), (Entity{0, 2}));
     EXPECT_EQ(spawn_with_position(4), (Entity{2, 1}));
+}
+
+// Two builders alive at once: a taken first, b second. In any order of
+// building and dropping, with or without a flush between, every flush works,
+// the built entities are there with their components, and the dropped handles
+// are the next spawns' handles (the last dropped first) before a fresh id.
+TEST_F(SceneControlTest, TwoBuildersWorkInAnyOrderOfBuildingAndDropping) {
+    enum Step { build_a, build_b, drop_a, drop_b, flush };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Entity> next;
+    };
+    const Case cases[] = {
+        {"a built, then b", {build_a, build_b}, {{2, 1}}},
+        {"b built, then a", {build_b, build_a}, {{2, 1}}},
+        {"b built, then a dropped", {build_b, drop_a}, {{0, 1}, {2, 1}}},
+        {"a dropped, then b built", {drop_a, build_b}, {{0, 1}, {2, 1}}},
+        {"a built, then b dropped", {build_a, drop_b}, {{1, 1}, {2, 1}}},
+        {"both dropped, b first", {drop_b, drop_a}, {{0, 1}, {1, 1}, {2, 1}}},
+        {"b built and flushed, then a built", {build_b, flush, build_a}, {{2, 1}}},
+        {"b built and flushed, then a dropped", {build_b, flush, drop_a}, {{0, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenericScene<Bare> fresh;
+        std::optional<orvane::SpawnBuilder> a(fresh.control().spawn());
+        std::optional<orvane::SpawnBuilder> b(fresh.control().spawn());
+        ASSERT_EQ(a->entity(), (Entity{0, 1}));
+        ASSERT_EQ(b->entity(), (Entity{1, 1}));
+        a->with(Position{10});
+        b->with(Position{20}).with(Health{2});
+        std::vector<Entity> built;
+        std::uint64_t components = 0; // a has one component, b two
+        for (Step step : c.steps) {
+            switch (step) {
+            case build_a:
+                built.push_back(a->build());
+                components += 1;
+                break;
+            case build_b:
+                built.push_back(b->build());
+                components += 2;
+                break;
+            case drop_a: a.reset(); break;
+            case drop_b: b.reset(); break;
+            case flush: fresh.flush(); break;
+            }
+        }
+        fresh.flush();
+        EXPECT_EQ(fresh.entity_count(), built.size());
+        for (const Entity e : built) {
+            const Position* position = fresh.components().store<Position>()->lookup(e);
+            ASSERT_NE(position, nullptr) << "entity " << e.id;
+            EXPECT_EQ(position->x, e.id == 0 ? 10 : 20);
+        }
+        EXPECT_EQ(fresh.component_count(), components);
+
+        std::vector<Entity> next;
+        for (std::size_t i = 0; i < c.next.size(); ++i)
+            next.push_back(fresh.control().spawn().with(Position{30}).build());
+        EXPECT_EQ(next, c.next);
+        fresh.flush();
+        EXPECT_EQ(fresh.entity_count(), built.size() + next.size());
+        for (const Entity e : next)
+            EXPECT_NE(fresh.components().store<Position>()->lookup(e), nullptr);
+    }
 }
 
 TEST_F(SceneControlTest, BuilderUsedAfterBuildIsFatal) {

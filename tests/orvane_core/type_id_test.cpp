@@ -14,7 +14,8 @@ TEST(TypeId, NamesAreFullyQualified) {
 }
 
 TEST(TypeId, IdsAreFixedAndDistinct) {
-    static_assert(orvane::type_id<demo::Position>() == orvane::type_id<demo::Position>());
+    EXPECT_EQ(orvane::type_id<demo::Position>(), orvane::type_id<demo::Position>());
+    EXPECT_NE(orvane::type_id<demo::Position>(), orvane::type_id<const demo::Position*>());
     EXPECT_NE(orvane::type_id<demo::Position>(), orvane::type_id<demo::Box<int>>());
     EXPECT_NE(orvane::type_id<demo::Box<int>>(), orvane::type_id<demo::Box<float>>());
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A small open-addressing map keyed by TypeId. Type ids are already well
-// mixed hashes, so a lookup is one multiply, one shift and, almost always, a
-// single probe. Entries are never erased; the table doubles when it is half
-// full, and a map made with room for n entries never grows before n.
+// A small open-addressing map keyed by TypeId. Type ids are addresses, often
+// close together; the Fibonacci multiply spreads them over the table, so a
+// lookup is one multiply, one shift and, almost always, a single probe.
+// Entries are never erased; the table doubles when it is half full, and a map
+// made with room for n entries never grows before n.
 
 #include <bit>
 #include <cstddef>

@@ -15,10 +15,31 @@ std::uint32_t saturate_u32(float value) {
     return static_cast<std::uint32_t>(value);
 }
 
+// The pixels of a w x h framebuffer that show an area of aspect o fitted
+// into it, centred; origin bottom left, as the scissor takes it. An odd
+// margin leaves the extra pixel at the top or the right.
+ClipRect fit_clip(std::uint32_t width, std::uint32_t height, float o) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float m = w / h;
+    ClipRect clip{0, 0, width, height};
+    if (m > o) {
+        const std::uint32_t cw = saturate_u32(h * o);
+        clip.left = (width - cw) >> 1;
+        clip.width = cw;
+    } else if (o > m) {
+        const std::uint32_t ch = saturate_u32(w / o);
+        clip.bottom = (height - ch) >> 1;
+        clip.height = ch;
+    }
+    return clip;
+}
+
 } // namespace
 
-Viewport compute_viewport(std::uint32_t window_w, std::uint32_t window_h, float base_w,
-                          float base_h, bool upscale_mode, const Viewport& previous) {
+Viewport compute_viewport(std::uint32_t window_w, std::uint32_t window_h, std::uint32_t drawable_w,
+                          std::uint32_t drawable_h, float base_w, float base_h, bool upscale_mode,
+                          const Viewport& previous) {
     const float w = static_cast<float>(window_w);
     const float h = static_cast<float>(window_h);
     const float m = w / h;           // the window's aspect
@@ -46,21 +67,14 @@ Viewport compute_viewport(std::uint32_t window_w, std::uint32_t window_h, float 
     }
 
     result.view_size = {base_w, base_h};
-    ClipRect clip{0, 0, window_w, window_h};
     if (m > o) {
         result.view_size = {m / o * base_w, base_h};
-        const std::uint32_t cw = saturate_u32(h * o);
-        clip.left = (window_w - cw) >> 1;
-        clip.width = cw;
     } else if (o > m) {
         result.view_size = {base_w, o / m * base_h};
-        const std::uint32_t ch = saturate_u32(w / o);
-        clip.bottom = (window_h - ch) >> 1;
-        clip.height = ch;
     }
     result.view_offset = {(result.view_size[0] - base_w) * 0.5f,
                           (result.view_size[1] - base_h) * 0.5f};
-    result.clip = clip;
+    result.clip = fit_clip(drawable_w, drawable_h, o);
     result.upscale_factor = previous.upscale_factor;
     return result;
 }

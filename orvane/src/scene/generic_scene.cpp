@@ -58,6 +58,13 @@ void GenericSceneBase::flush_pending() {
     // The queues are swapped with emptied batches of the previous flush, so
     // both keep their capacity from flush to flush.
     std::swap(control_.spawns_, spawn_batch_);
+    // Every id below next_id_ has been handed out. Builders alive at once may
+    // be built in any order, or dropped after a later one was built, so a
+    // queued id can lie beyond the table's end: the table first gets an empty
+    // row for each handed-out id, and insert_entity then only fails on an id
+    // that spawn() never gave.
+    if (!spawn_batch_.empty() && entities_.size() < control_.next_id_)
+        entities_.resize(control_.next_id_);
     for (SceneControl::PendingSpawn& spawn : spawn_batch_) {
         insert_entity(spawn.entity);
         // Last given first: of two components of one type the later one wins.

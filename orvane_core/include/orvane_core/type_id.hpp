@@ -1,7 +1,10 @@
 #pragma once
-// Compile-time type identity: a fixed 64-bit number and the full type name
-// per C++ type, taken from the compiler's function signature text. No RTTI and
-// no string compares at run time: the id is a constant folded at each use.
+// Type identity without RTTI: a fixed 64-bit number and the full type name
+// per C++ type. The name comes from the compiler's function signature text.
+// The number is the address of an object that exists once per type in the
+// whole program, so distinct types never share one, even when their names
+// print the same (two files' "{anonymous}::Pos"); it is a link-time constant,
+// so a lookup needs no string compare.
 
 #include <cstdint>
 #include <string_view>
@@ -25,14 +28,12 @@ constexpr std::string_view extract_type_name(std::string_view sig) {
     return sig.substr(start, end - start);
 }
 
-constexpr std::uint64_t fnv1a64(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
+// One per type: an inline static member is a single object across all
+// files, and a type of an anonymous namespace, which is a different type in
+// every file, gets an object of its own in each.
+template <typename T> struct TypeAnchor {
+    static constexpr char object = 0;
+};
 
 } // namespace detail
 
@@ -43,9 +44,8 @@ constexpr std::string_view type_name() {
 }
 
 template <typename T>
-constexpr TypeId type_id() {
-    constexpr TypeId id = detail::fnv1a64(type_name<T>());
-    return id;
+TypeId type_id() {
+    return static_cast<TypeId>(reinterpret_cast<std::uintptr_t>(&detail::TypeAnchor<T>::object));
 }
 
 } // namespace orvane

@@ -429,9 +429,12 @@ void OpenGlRenderer::recalculate_viewport(float base_width, float base_height) {
         const auto window = s.game_window->shared();
         SDL_GetWindowSize(*window, &width, &height);
     }
-    s.viewport =
-        compute_viewport(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                         base_width, base_height, s.upscale_mode, s.viewport);
+    // The scissor works on the framebuffer, which is drawable-sized.
+    const auto [drawable_w, drawable_h] =
+        s.display->shared()->backend->get_framebuffer_dimensions();
+    s.viewport = compute_viewport(static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height), drawable_w, drawable_h,
+                                  base_width, base_height, s.upscale_mode, s.viewport);
 }
 
 void OpenGlRenderer::draw() {
