@@ -198,7 +198,9 @@ TEST_F(ComponentStoreTest, SortKeepsTheOrderOfEqualKeysInALongList) {
         EXPECT_EQ(health.points, static_cast<int>(owner.id));
         if (previous != nullptr) {
             ASSERT_LE(previous->key, health.key);
-            if (previous->key == health.key) ASSERT_LT(previous->points, health.points);
+            if (previous->key == health.key) {
+                ASSERT_LT(previous->points, health.points);
+            }
         }
         previous = &health;
     }

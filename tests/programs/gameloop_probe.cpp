@@ -356,7 +356,7 @@ void report_stick(GameControl& game, std::int16_t raw) {
                 game.input.source_held("gamepad lstick right"), value("gamepad lstick right"));
 }
 
-void controller_tick(ControllerRun& run, ProbeState& s, GameControl& game) {
+void controller_tick(ControllerRun& run, ProbeState&, GameControl& game) {
     static constexpr std::int16_t kStick[] = {-32768, -19660, -19661, 19660, 19661, 32767, 0};
     const bool waited_long = Clock::now() > run.step_began + std::chrono::seconds(10);
     auto next = [&] {
