@@ -609,10 +609,9 @@ TEST(GameloopStartup, TheVideoDriverIsLoggedAndAnOffScreenOneWarnedOf) {
         SCOPED_TRACE(c.driver);
         const ProbeRun run = run_probe(c.options);
         const std::string driver = c.driver;
-        EXPECT_NE(run.find(info("orvane::renderer", "Using SDL video driver \"" + driver + "\"")),
-                  std::string::npos)
+        EXPECT_NE(run.find(gameloop("Using SDL video driver \"" + driver + "\"")), std::string::npos)
             << run.out;
-        const std::string warning = "[ WARN  orvane::renderer ] The SDL video driver \"" + driver +
+        const std::string warning = "[ WARN  orvane::gameloop ] The SDL video driver \"" + driver +
                                     "\" shows no window: is there a display?";
         EXPECT_EQ(run.find(warning) != std::string::npos, c.warned) << run.out;
     }

@@ -18,12 +18,14 @@ constexpr std::string_view kTarget = "orvane::renderer";
 
 // Says which video driver SDL chose. Without a display SDL falls back to a
 // driver that draws off-screen, and the game would run unseen without a word.
+// Logged under the game loop's target, as the other start-up lines of SDL.
 void log_video_driver() {
+    constexpr std::string_view target = "orvane::gameloop";
     const char* chosen = SDL_GetCurrentVideoDriver();
     const std::string_view driver = chosen ? chosen : "";
-    ORVANE_INFO(kTarget, "Using SDL video driver \"{}\"", driver);
+    ORVANE_INFO(target, "Using SDL video driver \"{}\"", driver);
     if (driver == "offscreen" || driver == "dummy")
-        ORVANE_WARN(kTarget, "The SDL video driver \"{}\" shows no window: is there a display?",
+        ORVANE_WARN(target, "The SDL video driver \"{}\" shows no window: is there a display?",
                     driver);
 }
 
