@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Line by line: LeakSanitizer's report at exit aborts the process
+    // (abort_on_error), which would drop a buffered summary.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
     auto logger = std::make_unique<CountingLogger>();
     CountingLogger& log = *logger;
     orvane::log::set_logger(std::move(logger));
