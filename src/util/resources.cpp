@@ -11,7 +11,13 @@ template <typename Store>
 orvane::datapack::DataId find_or_fail(Store& store, std::string_view package,
                                       std::string_view path) {
     auto id = store.find_id(package, path);
-    if (!id) ORVANE_PANIC("Failed to load {}/{}: {}", package, path, id.error());
+    if (!id) {
+        // The first look-up in a package loads all of its files: name the one
+        // that failed, which need not be the one looked up.
+        const auto& error = id.error();
+        ORVANE_PANIC("Failed to load {}/{}: {}", package, error.path.empty() ? path : error.path,
+                     error);
+    }
     return id.value();
 }
 

@@ -184,20 +184,26 @@ bool have_program(const char* name) {
 // keyboard focus while keys are sent. Xvfb picks a free display number.
 class PrivateDisplay {
 public:
-    PrivateDisplay() {
+    // `extra` goes to the server's command line.
+    explicit PrivateDisplay(std::vector<std::string> extra = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
+        // The command line is built before the fork: the child only execs.
+        // Keys repeat only after 3 s held, so that the probe's waits for the
+        // game to see a key never make it repeat.
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                                      "1920x1080x24", "-nolisten", "tcp", "-ardelay", "3000"};
+        for (const std::string& arg : extra)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            // Keys repeat only after 3 s held, so that the probe's waits
-            // for the game to see a key never make it repeat.
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                     "-nolisten", "tcp", "-ardelay", "3000", static_cast<char*>(nullptr));
+            ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -708,6 +714,57 @@ TEST(GameloopStartup, VideoFailureIsFatal) {
     EXPECT_NE(run.out.substr(at).find("x11 not available"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("A panic error occurred on "), std::string::npos);
     EXPECT_NE(run.out.find("(Messagebox could not be displayed)"), std::string::npos);
+    EXPECT_EQ(run.out.find("Gameloop constructed"), std::string::npos);
+}
+
+// The video driver in use is logged, with a warning when it shows no window.
+TEST(GameloopStartup, TheVideoDriverIsLoggedAndAnOffScreenOneWarnedOf) {
+    if (!have_program("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    struct Case {
+        ProbeOptions options;
+        const char* driver;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{{"startup"}, {{"DISPLAY", display.name()}}, false}, "x11", false},
+        {{{"startup"}, {}, true}, "offscreen", true},
+        // No GL at all there: start-up fails after the driver was named.
+        {{{"startup"}, {{"SDL_VIDEODRIVER", "dummy"}}, true}, "dummy", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const ProbeRun run = run_probe(c.options);
+        const std::string driver = c.driver;
+        EXPECT_NE(run.find(gameloop("Using SDL video driver \"" + driver + "\"")), std::string::npos)
+            << run.out;
+        const std::string warning = "[ WARN  orvane::gameloop ] The SDL video driver \"" + driver +
+                                    "\" shows no window: is there a display?";
+        EXPECT_EQ(run.find(warning) != std::string::npos, c.warned) << run.out;
+    }
+}
+
+// Without a GL driver Mesa can load, SDL's window creation raises X errors;
+// start-up fails with its own report instead of Xlib's default handler
+// ending the process. The server has only its built-in fonts and the child
+// has no PATH, so the error box can neither open nor fall back to a helper
+// program: it fails at once instead of waiting for a click.
+TEST(GameloopStartup, NoUsableGlDriverIsAStartupFailure) {
+    if (!have_program("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+    const PrivateDisplay display({"-fp", "built-ins"});
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const ProbeRun run = run_probe({{"startup"},
+                                    {{"DISPLAY", display.name()},
+                                     {"LIBGL_DRIVERS_PATH", "/nonexistent"},
+                                     {"PATH", ""}},
+                                    false});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_EQ(run.err.find("X Error of failed request"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\nStartup failed: Renderer init failed: Could not create game window: "),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_NE(run.out.find("(Messagebox could not be displayed)"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Gameloop constructed"), std::string::npos);
 }
 

@@ -300,7 +300,8 @@ TEST(DataStore, FailedLoadCommitsNothingAndLeavesThePackageLoaded) {
 
     auto first = store.find_id("common", "good.txt");
     ASSERT_FALSE(first);
-    EXPECT_EQ(first.error(), od::DataError::bad_data("bad note"));
+    // The error names the file that failed, not the one looked up.
+    EXPECT_EQ(first.error(), od::DataError::bad_data("bad note").at_path("bad.txt"));
     EXPECT_EQ(source.counts().open_file, 2);
     EXPECT_EQ(store.slot_count(), 0u);
     EXPECT_EQ(store.next_id(), 1u);
@@ -342,7 +343,8 @@ TEST(DataStore, ListingErrorAndBadEntryPathsAbandonTheLoad) {
         {"listed file that cannot be opened",
          [](MemorySource& s) { s.add_listed("common", "notes", "gone.txt"); },
          od::DataError::package_list(
-             od::PackageListError::io_error(od::IoError::from_errno(ENOENT)))},
+             od::PackageListError::io_error(od::IoError::from_errno(ENOENT)))
+             .at_path("gone.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

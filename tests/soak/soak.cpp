@@ -12,6 +12,12 @@
 // a sprite or fill has a value that is not finite, when something was logged
 // at Error, or, on runs long enough to tell, when the peak RSS grew by more
 // than `rss_growth_allowed` after the warm-up.
+//
+// Under AddressSanitizer freed memory waits in the sanitizer's quarantine
+// before it is reused, and the default quarantine (256 MB) fills slowly over
+// a long run: its filling would read as growth. The soak bounds it (see
+// `__asan_default_options`), so that it is full well within the warm-up and
+// only memory the program keeps makes the peak grow.
 
 #include <algorithm>
 #include <array>
@@ -41,6 +47,13 @@
 #include "scenetypes/gamescene.hpp"
 #include "scenetypes/titlescene.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Read by the sanitizer runtime before main; ASAN_OPTIONS still overrides it.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+#endif
+
 namespace {
 
 using zandrel::GameScene;
@@ -52,8 +65,8 @@ constexpr std::uint64_t max_entities = 1000;
 // the world select would leave it: for a game of a random world.
 constexpr std::uint64_t title_patience = 600;
 // Peak RSS may grow this much (kB) between the end of the warm-up (the first
-// three tenths of the run: the sanitizers' quarantine fills first) and the
-// end; checked on runs of at least `rss_check_ticks`.
+// three tenths of the run: the sanitizer's bounded quarantine fills first)
+// and the end; checked on runs of at least `rss_check_ticks`.
 constexpr long rss_growth_allowed = 64 * 1024;
 constexpr std::uint64_t rss_check_ticks = 200000;
 
@@ -200,6 +213,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s TICKS [SEED]\n", argv[0]);
         return 2;
     }
+
+    // Line by line: LeakSanitizer's report at exit aborts the process
+    // (abort_on_error), which would drop a buffered summary.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     auto logger = std::make_unique<CountingLogger>();
     CountingLogger& log = *logger;

@@ -7,6 +7,12 @@
 #include "objects/tilemap.hpp"
 #include "objects/tiletoken.hpp"
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +154,56 @@ TEST(ResourceLookUps, AFailedLookUpIsFatal) {
     auto with_data = zandrel::testing::make_game(true);
     EXPECT_DEATH(load_sound(*with_data, "common", "missing.ogg"),
                  "Failed to load common/missing.ogg: DataNotFound");
+}
+
+// A copy of a few of the game's files in a fresh data folder, with one broken
+// file beside them. The first look-up in the package loads every file of its
+// kind, so the broken one fails it: the report names that file, not the one
+// looked up.
+TEST(ResourceLookUps, AFailedLoadNamesTheFileThatFailed) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(ORVANE_SOURCE_DIR) / "data/common";
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ogg = read(shipped / "sounds/fruit_spawn.ogg");
+    ASSERT_FALSE(ogg.empty());
+    struct Case {
+        const char* broken; // under common/
+        std::string bytes;
+        bool sheet;         // looks up objects.png instead of fruit_spawn.ogg
+        const char* report; // a regular expression
+    };
+    const Case cases[] = {
+        {"sounds/combo.ogg", "\x8f\x11 not an ogg stream \x03\xfe", false,
+         "Failed to load common/combo\\.ogg: BadData\\(\""},
+        {"sounds/end.ogg", "", false, "Failed to load common/end\\.ogg: BadData\\(\""},
+        {"sounds/extra.wav", ogg, false,
+         "Failed to load common/extra\\.wav: BadData\\(\"Ill-formed WAVE file: "},
+        {"sheets/zz.png", "not a png", true,
+         "Failed to load common/zz\\.png: BadData\\(\"common/sheets/zz\\.png: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken);
+        char pattern[] = "/tmp/zandrel-data-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const fs::path root = pattern;
+        fs::create_directories(root / "common/sounds");
+        fs::create_directories(root / "common/sheets");
+        fs::copy_file(shipped / "sounds/fruit_spawn.ogg", root / "common/sounds/fruit_spawn.ogg");
+        fs::copy_file(shipped / "sheets/objects.png", root / "common/sheets/objects.png");
+        std::ofstream(root / "common" / c.broken, std::ios::binary) << c.bytes;
+
+        auto game = zandrel::testing::make_game(false);
+        game->package_sources->add_source(
+            std::make_unique<orvane::datapack::FilesystemSource>(root.string()));
+        if (c.sheet)
+            EXPECT_DEATH(load_sheet(*game, "common", "objects.png"), c.report);
+        else
+            EXPECT_DEATH(load_sound(*game, "common", "fruit_spawn.ogg"), c.report);
+        fs::remove_all(root);
+    }
 }
 
 } // namespace

@@ -16,6 +16,19 @@ namespace {
 
 constexpr std::string_view kTarget = "orvane::renderer";
 
+// Says which video driver SDL chose. Without a display SDL falls back to a
+// driver that draws off-screen, and the game would run unseen without a word.
+// Logged under the game loop's target, as the other start-up lines of SDL.
+void log_video_driver() {
+    constexpr std::string_view target = "orvane::gameloop";
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = chosen ? chosen : "";
+    ORVANE_INFO(target, "Using SDL video driver \"{}\"", driver);
+    if (driver == "offscreen" || driver == "dummy")
+        ORVANE_WARN(target, "The SDL video driver \"{}\" shows no window: is there a display?",
+                    driver);
+}
+
 } // namespace
 
 GameController::~GameController() {
@@ -76,6 +89,7 @@ create_game_control(const GameInfo& info, std::shared_ptr<SdlContext> sdl,
         std::string error;
         std::shared_ptr<SdlVideo> video = SdlVideo::start(error, sdl);
         if (!video) return fail(StartupError::sdl(SdlSubsystem::Video, error));
+        log_video_driver();
         controller_subsystem = SdlSubsystemHandle::start(SDL_INIT_GAMECONTROLLER, error, sdl);
         if (!controller_subsystem)
             return fail(StartupError::sdl(SdlSubsystem::GameController, error));

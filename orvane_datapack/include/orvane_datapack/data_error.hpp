@@ -28,6 +28,10 @@ struct DataError {
     Kind kind = Kind::PackageNotFound;
     std::variant<std::monostate, datapack::PackageListError, datapack::IoError, std::string>
         payload;
+    // The path (inside the package's kind folder) of the file whose load
+    // failed, set by the data store; empty when the error is not about one
+    // file. Not part of the text form: callers show it beside the error.
+    std::string path{};
 
     static DataError package_not_found() { return {Kind::PackageNotFound, {}}; }
     static DataError data_not_found() { return {Kind::DataNotFound, {}}; }
@@ -37,6 +41,12 @@ struct DataError {
     }
     static DataError io(datapack::IoError error) { return {Kind::IoError, std::move(error)}; }
     static DataError bad_data(std::string message) { return {Kind::BadData, std::move(message)}; }
+
+    // The same error, marked as the failure of the file at `item_path`.
+    DataError at_path(std::string item_path) && {
+        path = std::move(item_path);
+        return std::move(*this);
+    }
 
     // The payloads; nullptr for an error of another kind.
     const datapack::PackageListError* list_error() const {

@@ -4,7 +4,8 @@
 // item of a package lists and decodes every file of the kind in it, through
 // the shared package sources, and gives each item a DataId (per store, from 1).
 // A load either commits all its items or none; either way, once it has started
-// reading, the package counts as loaded and is never read again.
+// reading, the package counts as loaded and is never read again. A load that
+// a file stops returns that file's error with the file's path in it.
 
 #include <cstddef>
 #include <memory>
@@ -140,7 +141,7 @@ template <DataItem T> Result<bool, DataError> DataStore<T>::load_package(std::st
         if (!T::accepts(path)) continue;
 
         Result<T, DataError> item = T::load(source, package, path);
-        if (!item) return fail(std::move(item).error());
+        if (!item) return fail(std::move(item).error().at_path(path));
 
         DataId id;
         if (auto known = ids.find(path); known != ids.end()) {

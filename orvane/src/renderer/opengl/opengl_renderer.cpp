@@ -14,6 +14,7 @@
 #include "renderer/opengl/gl_textures.hpp"
 #include "renderer/opengl/gpu_preparers.hpp"
 #include "renderer/opengl/shaders.hpp"
+#include "renderer/opengl/x11_error_trap.hpp"
 
 namespace orvane {
 namespace {
@@ -261,7 +262,10 @@ OpenGlRenderer::create(const RendererConfig& config) {
             ORVANE_PANIC("couldn't set attribute {}: {}", attribute_names[i], SDL_GetError());
     }
 
-    // 2. The window, windowed; the caller applies the start mode.
+    // 2. The window, windowed; the caller applies the start mode. An X error
+    // on the way (a GL driver that cannot be loaded, say) fails the renderer
+    // instead of ending the process; the trap outlives every GL object here.
+    const X11ErrorTrap x11_errors;
     constexpr const char* window_failed = "Could not create game window: ";
     // In 64 bits: a product that wraps in 32 bits would pass as a small size.
     const std::uint64_t width = std::uint64_t{config.base_width} * config.window_scale;
@@ -278,6 +282,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
         return datapack::fail(
             init_failed(window_failed, fmt::format("SDL error: {}", SDL_GetError())));
     auto window = std::make_shared<SdlWindow>(raw_window, config.video);
+    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
+        return datapack::fail(init_failed(window_failed, x_error));
 
     // 3. The context (current from here on) and the entry points.
     SDL_GLContext context = SDL_GL_CreateContext(raw_window);
@@ -286,6 +292,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     GlFunctions functions;
     if (std::string missing = functions.load(*backend); !missing.empty())
         return datapack::fail(init_failed(window_failed, missing));
+    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
+        return datapack::fail(init_failed(window_failed, x_error));
     auto display =
         std::make_shared<GlDisplay>("The OpenGL display", GlContext{std::move(backend), functions});
     const GlFunctions& gl = functions;
@@ -386,6 +394,9 @@ OpenGlRenderer::create(const RendererConfig& config) {
         return datapack::fail(RendererError::resource_load_failed(fmt::format(
             "Failed to create GPU shader handle store: {}", datapack::describe(shaders.error()))));
     state->shader_store.emplace(std::move(*shaders));
+
+    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
+        return datapack::fail(init_failed("OpenGL set-up failed: ", x_error));
 
     // 12. No viewport yet: the caller calls recalculate_viewport next.
     return Created{std::unique_ptr<OpenGlRenderer>(new OpenGlRenderer(std::move(state))),
