@@ -30,7 +30,7 @@ struct Seed {
     std::string name;
     Bytes bytes;
     // How the loader ends on it: "" loads it, a text is part of the message
-    // it is refused with; nullptr for a file whose reading is not pinned down.
+    // it is refused with.
     const char* ends;
 };
 
@@ -95,8 +95,7 @@ std::vector<Seed> wav_seeds() {
          encode_wav({.bits_per_sample = 16, .data = pattern(8), .extensible_subformat = 1}), ""},
         {"list-chunk.wav",
          encode_wav({.data = pattern(5), .before_data = riff_chunk("LIST", pattern(9))}), ""},
-        // A rate of zero, refused or not.
-        {"rate-zero.wav", encode_wav({.sample_rate = 0, .data = pattern(2)}), nullptr},
+        {"rate-zero.wav", encode_wav({.sample_rate = 0, .data = pattern(2)}), "sample rate is zero"},
         // The RIFF framing.
         {"short-header.wav", head(u8, 10), "enough bytes"},
         {"no-riff.wav", with_byte(u8, 3, 'X'), "no RIFF tag"},
@@ -282,7 +281,7 @@ std::vector<Seed> ogg_seeds() {
         {"mono.ogg", mono, ""},
         {"stereo.ogg", stereo, ""},
         {"chain.ogg", joined(mono, with_serial(mono, 4321)), ""},
-        // Refused, or read up to the damage.
+        // Refused.
         {"not-vorbis.ogg", encode_non_vorbis_ogg(), "holds no Vorbis data"},
         {"bad-version.ogg", bad_version, "Invalid Vorbis header"},
         {"no-channels.ogg", ogg_checksums_fixed(with_byte(mono, id_channels, 0)),
@@ -290,8 +289,7 @@ std::vector<Seed> ogg_seeds() {
         {"page-bad-crc.ogg", with_byte(mono, 22, mono[22] ^ 1), "holds no Vorbis data"},
         {"cut-headers.ogg", head(mono, ogg_pages(mono)[1].at + 100), "holds no Vorbis data"},
         {"bad-setup.ogg", ogg_checksums_fixed(bad_setup), "Invalid Ogg stream link"},
-        // Read past the gap or refused at it.
-        {"hole.ogg", hole, nullptr},
+        {"hole.ogg", hole, "Missing or corrupt data"},
         {"chain-changes-format.ogg", joined(mono, with_serial(stereo, 4321)),
          "changes its channel count"},
         {"chain-bad-link.ogg", joined(mono, with_serial(bad_version, 4321)),
@@ -300,7 +298,6 @@ std::vector<Seed> ogg_seeds() {
 }
 
 template <typename Item> bool ends_as_meant(const Seed& seed) {
-    if (!seed.ends) return true;
     MemorySource source;
     source.add("seeds", std::string(Item::folder_name()), seed.name, seed.bytes);
     auto item = Item::load(source, "seeds", seed.name);
