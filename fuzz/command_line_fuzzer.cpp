@@ -20,6 +20,7 @@
 
 #include <orvane/command_line.hpp>
 #include <orvane/game_info.hpp>
+#include <orvane_core/utf8.hpp>
 
 namespace {
 
@@ -62,6 +63,17 @@ bool appears(const std::vector<std::string_view>& args, std::string_view text) {
     return false;
 }
 
+// Whether `text` is part of an argument as shown: ill-formed UTF-8 reads as
+// U+FFFD in the error texts.
+bool appears_shown(const std::vector<std::string_view>& args, std::string_view text) {
+    for (std::string_view arg : args) {
+        std::string shown;
+        orvane::utf8::append_lossy(shown, arg);
+        if (shown.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // Returns the quoted name of `text` when it reads "<head>'<name>'<tail>".
 std::optional<std::string_view> quoted(std::string_view text, std::string_view head,
                                        std::string_view tail) {
@@ -75,7 +87,8 @@ void check_error(const std::vector<std::string_view>& args, const std::string& t
         // One-letter groups split into single letters, and no long name is one
         // letter long, so a refused name can never be a declared one.
         if (is_long_name(*name)) fail("known option refused", text);
-        if (!appears(args, *name)) fail("names what was not written", text);
+        if (!orvane::utf8::is_valid(*name)) fail("name shown as raw bytes", text);
+        if (!appears_shown(args, *name)) fail("names what was not written", text);
     } else if (auto name = quoted(text, "Argument to option '", "' missing")) {
         if (*name != "interpolate") fail("only interpolate takes a value", text);
         if (args.empty() || args.back() != "--interpolate") fail("value was there", text);
