@@ -282,8 +282,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
         return datapack::fail(
             init_failed(window_failed, fmt::format("SDL error: {}", SDL_GetError())));
     auto window = std::make_shared<SdlWindow>(raw_window, config.video);
-    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
-        return datapack::fail(init_failed(window_failed, x_error));
+    if (auto x_error = x11_errors.first_error(raw_window))
+        return datapack::fail(init_failed(window_failed, *x_error));
 
     // 3. The context (current from here on) and the entry points.
     SDL_GLContext context = SDL_GL_CreateContext(raw_window);
@@ -292,8 +292,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
     GlFunctions functions;
     if (std::string missing = functions.load(*backend); !missing.empty())
         return datapack::fail(init_failed(window_failed, missing));
-    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
-        return datapack::fail(init_failed(window_failed, x_error));
+    if (auto x_error = x11_errors.first_error(raw_window))
+        return datapack::fail(init_failed(window_failed, *x_error));
     auto display =
         std::make_shared<GlDisplay>("The OpenGL display", GlContext{std::move(backend), functions});
     const GlFunctions& gl = functions;
@@ -395,8 +395,8 @@ OpenGlRenderer::create(const RendererConfig& config) {
             "Failed to create GPU shader handle store: {}", datapack::describe(shaders.error()))));
     state->shader_store.emplace(std::move(*shaders));
 
-    if (std::string x_error = x11_errors.first_error(raw_window); !x_error.empty())
-        return datapack::fail(init_failed("OpenGL set-up failed: ", x_error));
+    if (auto x_error = x11_errors.first_error(raw_window))
+        return datapack::fail(init_failed("OpenGL set-up failed: ", *x_error));
 
     // 12. No viewport yet: the caller calls recalculate_viewport next.
     return Created{std::unique_ptr<OpenGlRenderer>(new OpenGlRenderer(std::move(state))),

@@ -53,13 +53,14 @@ X11ErrorTrap::~X11ErrorTrap() {
     active_record = nullptr;
 }
 
-std::string X11ErrorTrap::first_error(SDL_Window* window) const {
-    if (!record_) return {};
+std::optional<std::string> X11ErrorTrap::first_error(SDL_Window* window) const {
+    if (!record_) return std::nullopt;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
         info.subsystem == SDL_SYSWM_X11)
         XSync(info.info.x11.display, False);
+    if (record_->first.empty()) return std::nullopt;
     return record_->first;
 }
 

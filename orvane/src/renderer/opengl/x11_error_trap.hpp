@@ -10,6 +10,7 @@
 // creation) stack above it and restore it.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -24,10 +25,10 @@ public:
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
 
     // The first X error caught so far, e.g. "X error BadValue (integer
-    // parameter out of range for operation) in request 150.3", or empty.
+    // parameter out of range for operation) in request 150.3", if any.
     // Given a window, waits first for the answers to every request sent to its
     // display until now, so that their errors have arrived.
-    std::string first_error(SDL_Window* window = nullptr) const;
+    std::optional<std::string> first_error(SDL_Window* window = nullptr) const;
 
     struct Record;
 
