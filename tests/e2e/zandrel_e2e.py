@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 
+import numpy
 from PIL import Image
 
 GAME = pathlib.Path(sys.argv[1]).resolve()
@@ -50,12 +51,11 @@ def xdotool(*args, check=True):
     return result.stdout.strip()
 
 
-def tap(window, key, hold=0.08, after=0.15, window_stays=True):
+def tap(window, key, hold=0.08, after=0.15):
     """Holds a key long enough for a logic tick to see it, then lets it go."""
     xdotool("keydown", "--window", window, key)
     time.sleep(hold)
-    # A key that quits the game may close the window before it is let go.
-    xdotool("keyup", "--window", window, key, check=window_stays)
+    xdotool("keyup", "--window", window, key)
     time.sleep(after)
 
 
@@ -109,6 +109,75 @@ def difference(a, b):
     for (r1, g1, b1), (r2, g2, b2) in zip(small_a.getdata(), small_b.getdata()):
         total += abs(r1 - r2) + abs(g1 - g2) + abs(b1 - b2)
     return total / (160 * 88 * 3 * 255)
+
+
+# The body colours of the player's mouse picture in the sprite sheet; sprites
+# are drawn untinted, so the screen shows them as they stand.
+PLAYER_COLOURS = ((228, 180, 124), (192, 136, 84))
+# The game's base size in pixels; the window shows it upscaled.
+BASE_WIDTH = 480
+TILE = 24
+
+
+def player_position(image, scale):
+    """Middle (median) of the player-coloured pixels, None when too few show."""
+    pixels = numpy.asarray(image, dtype=numpy.int16)
+    mask = numpy.zeros(pixels.shape[:2], dtype=bool)
+    for colour in PLAYER_COLOURS:
+        mask |= (numpy.abs(pixels - numpy.array(colour, dtype=numpy.int16)) <= 4).all(axis=2)
+    ys, xs = numpy.nonzero(mask)
+    # The body shows some 200 base pixels in every heading.
+    if len(xs) < 50 * scale * scale:
+        return None
+    return float(numpy.median(xs)), float(numpy.median(ys))
+
+
+def hold_until(window, key, done, what, resend=1.0):
+    """Holds a key until `done()` holds; fails after the deadline.
+
+    The key goes down again now and then while held, so that a game that
+    lost it (or saw nothing yet) gets it again; it is let go either way.
+    """
+    end = time.monotonic() + DEADLINE
+    xdotool("keydown", "--window", window, key)
+    sent = time.monotonic()
+    try:
+        while not done():
+            if time.monotonic() > end:
+                fail(what)
+            if time.monotonic() - sent >= resend:
+                xdotool("keydown", "--window", window, key, check=False)
+                sent = time.monotonic()
+            time.sleep(0.05)
+    finally:
+        # A key that quits the game may close the window before it is let go.
+        xdotool("keyup", "--window", window, key, check=False)
+
+
+def hold_until_player_moves(window, area, scale, key, step, name):
+    """Holds an arrow key until the player shows most of a tile further its way.
+
+    `step` is the key's direction on the screen; the way is measured from
+    where the player was seen as the key went down. Returns the screenshot
+    that shows the move.
+    """
+    start = wait_for_screen(name, area, lambda image: player_position(image, scale),
+                            "the player is not seen on the field")
+    x0, y0 = player_position(start, scale)
+    last = {}
+
+    def moved():
+        image = window_area(screenshot(name), area)
+        position = player_position(image, scale)
+        last["image"], last["position"] = image, position
+        return position is not None and \
+            (position[0] - x0) * step[0] + (position[1] - y0) * step[1] >= 0.75 * TILE * scale
+
+    hold_until(window, key, moved,
+               f"the player did not move {key.lower()} from ({x0:.0f}, {y0:.0f}) while {key} was held")
+    x1, y1 = last["position"]
+    print(f"{key}: the player moved from ({x0:.0f}, {y0:.0f}) to ({x1:.0f}, {y1:.0f})")
+    return last["image"]
 
 
 def wave_energy(path):
@@ -171,21 +240,26 @@ def main():
             wait_for_screen("4-game-start", area, lambda image: difference(select, image) >= 0.02,
                             "Return in the world select did not start the game")
 
-            time.sleep(2.5)
-            before = window_area(screenshot("5-playing"), area)
-            for key in ("Right", "Down", "Left", "Up"):
-                xdotool("keydown", "--window", window, key)
-                time.sleep(0.6)
-                xdotool("keyup", "--window", window, key)
-            wait_for_screen("6-moved", area, lambda image: difference(before, image) >= 0.002,
-                            "the field did not change while the arrows were held")
+            # The player starts out running right by itself and stops at a
+            # wall, so left comes first. World 42's first field is open inside
+            # its ring of walls, and a player keeps going after its key is let
+            # go, so every later turn has room.
+            scale = area[2] / BASE_WIDTH
+            for number, (key, step) in enumerate(
+                    (("Left", (-1, 0)), ("Up", (0, -1)), ("Right", (1, 0)), ("Down", (0, 1))), start=5):
+                field = hold_until_player_moves(window, area, scale, key, step, f"{number}-{key.lower()}")
 
-            tap(window, "Escape")
-            wait_for_log(log_path, "TitleScene init", 2)
-            wait_for_screen("7-back-to-title", area, lambda image: colourful_fraction(image) >= 0.3,
-                            "Escape did not return to the title screen")
+            hold_until(window, "Escape",
+                       lambda: log_path.read_text(errors="replace").count("TitleScene init") >= 2,
+                       "Escape did not start a new title scene")
+            # A new title restarts its slow colour turn, so it looks like the
+            # first one again, and far less like the field.
+            wait_for_screen("9-back-to-title", area,
+                            lambda image: difference(title, image) < 0.5 * difference(title, field),
+                            "Escape did not bring back the title screen")
 
-            tap(window, "Escape", window_stays=False)
+            hold_until(window, "Escape", lambda: game.poll() is not None,
+                       "Escape on the title screen did not end the game")
             status = game.wait(timeout=DEADLINE)
         finally:
             if game.poll() is None:
