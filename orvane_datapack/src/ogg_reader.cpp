@@ -56,10 +56,11 @@ DataError failure(const OggRead& read, int code) {
     return DataError::bad_data(std::string(message_for(code)));
 }
 
-// Gathers decoded samples up to a limit. A list that doubles as it grows
-// holds its old and its new storage at once, twice what it keeps; past the
-// first block the samples go into blocks of a fixed size instead, so a
-// decode refused at the limit has held little more than the limit.
+// Gathers decoded samples up to a limit. The stream is read without seeking,
+// so its length is not known before it is decoded; and a list that doubles as
+// it grows holds its old and its new storage at once, twice what it keeps.
+// Past the first block the samples go into blocks of a fixed size instead, so
+// a decode refused at the limit has held little more than the limit.
 class SampleBlocks {
 public:
     explicit SampleBlocks(std::uint64_t limit) : limit_(limit) {}
@@ -78,8 +79,8 @@ public:
             const std::size_t part = std::min(count, block_samples - current_.size());
             if (current_.size() + part > current_.capacity()) {
                 // The first block grows as a plain list would, up to its size.
-                current_.reserve(std::min(block_samples,
-                                          std::max(2 * current_.capacity(), current_.size() + part)));
+                current_.reserve(std::min(
+                    block_samples, std::max(2 * current_.capacity(), current_.size() + part)));
             }
             current_.insert(current_.end(), samples, samples + part);
             samples += part;
