@@ -1,9 +1,13 @@
 #include "ogg_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <vorbis/vorbisfile.h>
 
@@ -52,9 +56,65 @@ DataError failure(const OggRead& read, int code) {
     return DataError::bad_data(std::string(message_for(code)));
 }
 
+// Gathers decoded samples up to a limit. The stream is read without seeking,
+// so its length is not known before it is decoded; and a list that doubles as
+// it grows holds its old and its new storage at once, twice what it keeps.
+// Past the first block the samples go into blocks of a fixed size instead, so
+// a decode refused at the limit has held little more than the limit.
+class SampleBlocks {
+public:
+    explicit SampleBlocks(std::uint64_t limit) : limit_(limit) {}
+
+    // Appends the samples, or appends nothing and gives false when the
+    // total would pass the limit.
+    bool append(const std::int16_t* samples, std::size_t count) {
+        if (count > limit_ - total_) return false;
+        total_ += count;
+        while (count > 0) {
+            if (current_.size() == block_samples) {
+                full_.push_back(std::move(current_));
+                current_ = {};
+                current_.reserve(block_samples);
+            }
+            const std::size_t part = std::min(count, block_samples - current_.size());
+            if (current_.size() + part > current_.capacity()) {
+                // The first block grows as a plain list would, up to its size.
+                current_.reserve(std::min(
+                    block_samples, std::max(2 * current_.capacity(), current_.size() + part)));
+            }
+            current_.insert(current_.end(), samples, samples + part);
+            samples += part;
+            count -= part;
+        }
+        return true;
+    }
+
+    // Every sample in order in one list; a sound that fits the first block
+    // keeps it as it is. Each full block is released once it is copied.
+    std::vector<std::int16_t> take() && {
+        if (full_.empty()) return std::move(current_);
+        std::vector<std::int16_t> all;
+        all.reserve(static_cast<std::size_t>(total_));
+        for (auto& block : full_) {
+            all.insert(all.end(), block.begin(), block.end());
+            std::vector<std::int16_t>().swap(block);
+        }
+        all.insert(all.end(), current_.begin(), current_.end());
+        return all;
+    }
+
+private:
+    static constexpr std::size_t block_samples = 256 * 1024;
+
+    std::vector<std::vector<std::int16_t>> full_;
+    std::vector<std::int16_t> current_;
+    std::uint64_t total_ = 0;
+    std::uint64_t limit_;
+};
+
 } // namespace
 
-Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
+Result<Sound, DataError> read_ogg_vorbis(PackageFile& file, std::uint64_t sample_limit) {
     OggRead read;
     read.file = &file;
     // No seek hook: the stream is read once, front to back, packet after
@@ -76,6 +136,7 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
     sound.channels = static_cast<std::uint32_t>(info->channels);
     sound.sample_rate = static_cast<std::uint32_t>(info->rate);
 
+    SampleBlocks samples(sample_limit);
     std::int16_t buffer[4096];
     int section = -1;
     // The link in which the decoder last gave samples or a hole.
@@ -118,9 +179,15 @@ Result<Sound, DataError> read_ogg_vorbis(PackageFile& file) {
                                                 "sample rate between links"));
             }
         }
-        const auto samples = static_cast<std::size_t>(got) / sizeof(std::int16_t);
-        sound.samples.insert(sound.samples.end(), buffer, buffer + samples);
+        // Refused as soon as the decoded samples pass the limit, before the
+        // rest of the stream is decoded.
+        if (!samples.append(buffer, static_cast<std::size_t>(got) / sizeof(std::int16_t))) {
+            return fail(DataError::bad_data(
+                fmt::format("The sound is too long: it decodes to more than {} samples ({} bytes)",
+                            sample_limit, sample_limit * sizeof(std::int16_t))));
+        }
     }
+    sound.samples = std::move(samples).take();
     return sound;
 }
 

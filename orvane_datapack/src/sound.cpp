@@ -18,7 +18,7 @@ Result<Sound, DataError> Sound::load(PackageSource& source, std::string_view pac
     auto file = source.open_file(full_path);
     if (!file) return fail(DataError::package_list(std::move(file).error()));
     if (has_suffix(full_path, ".wav")) return read_wav(**file);
-    if (has_suffix(full_path, ".ogg")) return read_ogg_vorbis(**file);
+    if (has_suffix(full_path, ".ogg")) return read_ogg_vorbis(**file, Sound::ogg_sample_limit);
     return fail(DataError::bad_data("Unknown audio format"));
 }
 

@@ -287,6 +287,58 @@ std::vector<std::size_t> ogg_page_starts(const Bytes& ogg) {
     return starts;
 }
 
+Bytes encode_silent_ogg(int channels, long rate, std::size_t packets) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
+        throw std::runtime_error("vorbis_encode_init_vbr failed");
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 4321);
+
+    Bytes out;
+    ogg_packet header, header_comment, header_code;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &header_comment);
+    ogg_stream_packetin(&stream, &header_code);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page(out, page);
+
+    // Bit 0 clear: an audio packet; bit 1: mode 1, the encoder's long block
+    // (its two modes take one bit); bits 2 and 3: long windows before and
+    // after; bit 4 clear: the first channel's floor is unused, and the bits
+    // that run out past the byte leave the others unused as well.
+    unsigned char silent = 0x0e;
+    // The first packet only primes the decoder; each one after it completes
+    // half a long block per channel.
+    const long half_block = vorbis_info_blocksize(&info, 1) / 2;
+    for (std::size_t i = 0; i < packets; ++i) {
+        ogg_packet packet{};
+        packet.packet = &silent;
+        packet.bytes = 1;
+        packet.granulepos = static_cast<ogg_int64_t>(i) * half_block;
+        packet.packetno = static_cast<ogg_int64_t>(i) + 3;
+        packet.e_o_s = i + 1 == packets;
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) != 0)
+            append_page(out, page);
+    }
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page(out, page);
+
+    ogg_stream_clear(&stream);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
 Bytes encode_non_vorbis_ogg() {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 99);

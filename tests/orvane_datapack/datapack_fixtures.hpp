@@ -86,6 +86,11 @@ Bytes encode_ogg(int channels, long rate, const std::vector<float>& interleaved,
 std::vector<std::size_t> ogg_page_starts(const Bytes& ogg);
 // A tone of `seconds` seconds, channels sounding different pitches.
 std::vector<float> tone(int channels, long rate, double seconds);
+// The encoder's three Vorbis headers followed by `packets` one-byte audio
+// packets, each a long block in which every channel is unused: silence that
+// decodes to about a thousand samples per channel for each two bytes of file.
+// Pages carry their checksums and granule positions as an encoder writes them.
+Bytes encode_silent_ogg(int channels, long rate, std::size_t packets);
 // An Ogg file whose one logical stream carries a packet that is not Vorbis.
 Bytes encode_non_vorbis_ogg();
 

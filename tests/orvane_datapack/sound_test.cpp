@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <orvane_datapack/data_store.hpp>
 #include <orvane_datapack/filesystem_source.hpp>
 #include <orvane_datapack/sound.hpp>
 
+#include "../../orvane_datapack/src/ogg_reader.hpp"
 #include "datapack_fixtures.hpp"
 
 namespace od = orvane::datapack;
@@ -69,6 +73,33 @@ Bytes without_pages(const Bytes& ogg, std::size_t first, std::size_t last) {
 Bytes chain(Bytes first, const Bytes& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+// The file decoded whole by libvorbisfile on its own, for comparison.
+std::vector<std::int16_t> reference_decode(Bytes ogg) {
+    std::FILE* stream = fmemopen(ogg.data(), ogg.size(), "rb");
+    OggVorbis_File vorbis;
+    if (!stream || ov_open(stream, &vorbis, nullptr, 0) != 0) {
+        ADD_FAILURE() << "the reference decoder cannot open the file";
+        if (stream) std::fclose(stream);
+        return {};
+    }
+    std::vector<std::int16_t> samples;
+    std::int16_t buffer[4096];
+    int section = 0;
+    long got;
+    while ((got = ov_read(&vorbis, reinterpret_cast<char*>(buffer), sizeof buffer, 0, 2, 1,
+                          &section)) > 0)
+        samples.insert(samples.end(), buffer, buffer + got / 2);
+    EXPECT_EQ(got, 0) << "the reference decoder failed";
+    ov_clear(&vorbis); // closes the stream
+    return samples;
+}
+
+// The Ogg reader on bytes in memory, with the given sample limit.
+od::Result<od::Sound, od::DataError> read_ogg(const Bytes& bytes, std::uint64_t limit) {
+    auto file = datapack_test::memory_file(bytes);
+    return od::read_ogg_vorbis(*file, limit);
 }
 
 } // namespace
@@ -315,6 +346,80 @@ TEST(Sound, ChainedOggPlaysEveryLink) {
     ASSERT_TRUE(sound) << sound.error().to_string();
     EXPECT_EQ(sound->channels, 2u);
     EXPECT_EQ(sound->samples.size(), first.size() + second.size() + third.size());
+}
+
+TEST(Sound, OggThatDecodesPastTheSampleLimitIsRefused) {
+    // 300 one-byte packets of stereo silence: 299 long blocks of 1024
+    // frames; the first packet gives no samples.
+    const Bytes silent = datapack_test::encode_silent_ogg(2, 44100, 300);
+    const std::size_t silent_samples = 299 * 1024 * 2;
+    // Four seconds of a stereo tone: more samples than a first block of the
+    // reader's holds.
+    const Bytes tone = encode_ogg(2, 44100, datapack_test::tone(2, 44100, 4.0));
+    const std::vector<std::int16_t> tone_samples = reference_decode(tone);
+    ASSERT_EQ(tone_samples.size(), 352'800u);
+
+    // Under the real limit the silent file loads whole, as silence.
+    auto whole = read_ogg(silent, od::Sound::ogg_sample_limit);
+    ASSERT_TRUE(whole) << whole.error().to_string();
+    ASSERT_EQ(whole->samples, std::vector<std::int16_t>(silent_samples, 0));
+    EXPECT_EQ(od::Sound::ogg_sample_limit * 2, 268'435'456u); // 256 MB of samples
+
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+        std::uint64_t limit;
+        std::optional<std::vector<std::int16_t>> samples; // absent: refused
+        std::string message{};
+    };
+    const Case cases[] = {
+        {"silence at exactly the limit", silent, silent_samples,
+         std::vector<std::int16_t>(silent_samples, 0)},
+        {"silence one sample past the limit", silent, silent_samples - 1, std::nullopt,
+         "The sound is too long: it decodes to more than 612351 samples (1224702 bytes)"},
+        {"a tone at exactly the limit", tone, tone_samples.size(), tone_samples},
+        {"a tone one sample past the limit", tone, tone_samples.size() - 1, std::nullopt,
+         "The sound is too long: it decodes to more than 352799 samples (705598 bytes)"},
+        {"a limit of no samples at all", tone, 0, std::nullopt,
+         "The sound is too long: it decodes to more than 0 samples (0 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sound = read_ogg(c.bytes, c.limit);
+        if (c.samples) {
+            ASSERT_TRUE(sound) << sound.error().to_string();
+            EXPECT_EQ(sound->channels, 2u);
+            EXPECT_EQ(sound->sample_rate, 44100u);
+            EXPECT_TRUE(sound->samples == *c.samples) << "the samples differ";
+        } else {
+            EXPECT_EQ(bad_data_text(sound), c.message);
+        }
+    }
+}
+
+TEST(Sound, OggPastTheSampleLimitIsRefusedBeforeTheRestIsRead) {
+    // A file that counts the bytes read from it.
+    struct CountingFile final : od::PackageFile {
+        std::unique_ptr<od::PackageFile> inner;
+        std::size_t bytes_read = 0;
+        od::Result<std::size_t, od::IoError> read(std::span<std::uint8_t> out) override {
+            auto got = inner->read(out);
+            if (got) bytes_read += *got;
+            return got;
+        }
+        od::Result<std::uint64_t, od::IoError> seek(std::int64_t offset, Whence whence) override {
+            return inner->seek(offset, whence);
+        }
+    };
+    // About 86 KB that decode to 41 million samples.
+    const Bytes silent = datapack_test::encode_silent_ogg(1, 44100, 40'000);
+    CountingFile file;
+    file.inner = datapack_test::memory_file(silent);
+    auto sound = od::read_ogg_vorbis(file, 100'000);
+    EXPECT_EQ(bad_data_text(sound),
+              "The sound is too long: it decodes to more than 100000 samples (200000 bytes)");
+    // 100,000 samples take about 200 bytes of this file past its headers.
+    EXPECT_LT(file.bytes_read, silent.size() / 8);
 }
 
 TEST(Sound, OggReadFailureMidStreamIsBadDataWithTheSystemMessage) {

@@ -19,6 +19,11 @@ struct Sound {
     std::uint32_t sample_rate = 0; // sample frames per second
     std::uint32_t channels = 0;
 
+    // Ogg Vorbis sounds that decode to more samples (all channels counted)
+    // are refused: 256 MB of 16-bit samples, the budget of the largest sheet.
+    // A WAV file's samples never take more room than the file itself.
+    static constexpr std::uint64_t ogg_sample_limit = 134'217'728;
+
     static constexpr std::string_view folder_name() { return "sounds"; }
     static bool accepts(std::string_view path);
     static Result<Sound, DataError> load(PackageSource& source, std::string_view package,
