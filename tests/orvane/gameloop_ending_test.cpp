@@ -176,11 +176,11 @@ TEST(GameloopEnding, StopSignalEndsTheProcessWhileTheErrorBoxIsOpen) {
         // time it took to get here is plenty; the floor keeps a loaded
         // machine from failing the check.
         const auto opened = std::chrono::steady_clock::now();
-        const auto end_deadline = std::max<std::chrono::steady_clock::duration>(
-            20s, 10 * (opened - started));
+        const auto end_deadline =
+            std::max<std::chrono::steady_clock::duration>(20s, 10 * (opened - started));
         child.send(signal);
-        const ChildResult result = child.finish(
-            std::chrono::duration_cast<std::chrono::seconds>(end_deadline) + 1s);
+        const ChildResult result =
+            child.finish(std::chrono::duration_cast<std::chrono::seconds>(end_deadline) + 1s);
         const auto took = std::chrono::steady_clock::now() - opened;
         EXPECT_EQ(result.signal, signal) << "ended after "
                                          << std::chrono::duration<double>(took).count() << " s\n"

@@ -555,7 +555,8 @@ TEST(GameloopRun, ClosedStandardDescriptorsAreFilledBeforeStartUp) {
     };
     const std::vector<Case> cases{
         {{STDOUT_FILENO}, " 1 /dev/null 2 "},
-        {{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, "descriptors 0 /dev/null 1 /dev/null 2 /dev/null"},
+        {{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+         "descriptors 0 /dev/null 1 /dev/null 2 /dev/null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.descriptors);
