@@ -8,6 +8,8 @@
 #include <boost/stacktrace.hpp>
 #include <fmt/format.h>
 
+#include <orvane/stop_signals.hpp>
+
 namespace orvane {
 
 namespace {
@@ -28,6 +30,8 @@ void engine_panic_hook(const std::optional<std::string>& reason,
     std::fflush(stdout);
     std::fputs(fmt::format("{}\n\n{}\n", message, trace.str()).c_str(), stdout);
     std::fflush(stdout);
+    // The box below waits for a person; a stop signal must not wait with it.
+    let_stop_signals_end_the_process();
 
     const std::string box = fmt::format("A panic error occurred.\n\n{}",
                                         reason ? *reason : no_reason);

@@ -2,15 +2,21 @@
 // goes wrong: stop signals, an exception nobody catches, a frame-rate limit
 // too low to wait for, a command line that is not UTF-8. The probe game
 // (tests/programs/gameloop_probe.cpp) runs in a child process without a
-// display (SDL's off-screen driver), so a message box fails at once.
+// display (SDL's off-screen driver), so a message box fails at once unless a
+// test puts a stand-in box in its place.
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,12 +41,16 @@ std::string probe(const std::string& message) {
     return "[ INFO  probe ] " + message;
 }
 
-// The child's body: runs the probe with the arguments, OpenAL's silent output
-// and no display. An alarm ends a probe that hangs.
-std::function<void()> probe_program(std::vector<std::string> args) {
-    return [args = std::move(args)] {
+// The child's body: runs the probe with the arguments, OpenAL's silent output,
+// no display and the environment variables given. An alarm ends a probe that
+// hangs.
+std::function<void()> probe_program(std::vector<std::string> args,
+                                    std::vector<std::pair<std::string, std::string>> env = {}) {
+    return [args = std::move(args), env = std::move(env)] {
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         ::unsetenv("DISPLAY");
+        for (const auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<const char*> argv{ORVANE_GAMELOOP_PROBE};
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
@@ -99,6 +109,88 @@ TEST(GameloopEnding, UncaughtExceptionIsAFatalError) {
     EXPECT_NE(result.out.find("(Messagebox could not be displayed)\n"), std::string::npos);
     // Nothing unwinds: the scene is not ended.
     EXPECT_EQ(result.out.find(kEndBanner), std::string::npos);
+}
+
+// An error box that stays open until it is killed: a `zenity` first in PATH,
+// which SDL runs for its message box before it tries one of its own. It
+// writes its process id to a file; released, this kills it and removes it.
+class StandInBox {
+public:
+    StandInBox() {
+        char pattern[] = "/tmp/orvane-box-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        dir_ = pattern;
+        pid_file_ = dir_ / "pid";
+        const std::filesystem::path script = dir_ / "zenity";
+        std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pid_file_.string()
+                              << ".part'\nmv '" << pid_file_.string() << ".part' '"
+                              << pid_file_.string() << "'\nexec sleep 600\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    ~StandInBox() {
+        if (const pid_t pid = read_pid(); pid > 0) ::kill(pid, SIGKILL);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    StandInBox(const StandInBox&) = delete;
+    StandInBox& operator=(const StandInBox&) = delete;
+
+    // The PATH under which SDL finds the stand-in first.
+    std::string path() const {
+        const char* rest = std::getenv("PATH");
+        return dir_.string() + ":" + (rest ? rest : "/usr/bin:/bin");
+    }
+    // Waits until the box is open; false when it has not opened by `deadline`.
+    bool wait_until_open(std::chrono::steady_clock::time_point deadline) const {
+        while (read_pid() <= 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+private:
+    pid_t read_pid() const {
+        std::ifstream in(pid_file_);
+        pid_t pid = 0;
+        return in >> pid ? pid : 0;
+    }
+
+    std::filesystem::path dir_;
+    std::filesystem::path pid_file_;
+};
+
+TEST(GameloopEnding, StopSignalEndsTheProcessWhileTheErrorBoxIsOpen) {
+    // The box is a child process the report waits for. A stop signal that
+    // only raised the loop's flag would leave the process waiting until a
+    // person closed the box; it must end the process as its default does.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const StandInBox box;
+        const auto started = std::chrono::steady_clock::now();
+        RunningChild child(probe_program({"throw"}, {{"PATH", box.path()}}));
+        ASSERT_TRUE(child.wait_for_line(
+            [](std::string_view line) { return line.starts_with("A panic error occurred on "); },
+            kDeadline));
+        ASSERT_TRUE(box.wait_until_open(started + kDeadline));
+        // Ending takes no work of the process's own, so a fraction of the
+        // time it took to get here is plenty; the floor keeps a loaded
+        // machine from failing the check.
+        const auto opened = std::chrono::steady_clock::now();
+        const auto end_deadline =
+            std::max<std::chrono::steady_clock::duration>(20s, 10 * (opened - started));
+        child.send(signal);
+        const ChildResult result =
+            child.finish(std::chrono::duration_cast<std::chrono::seconds>(end_deadline) + 1s);
+        const auto took = std::chrono::steady_clock::now() - opened;
+        EXPECT_EQ(result.signal, signal) << "ended after "
+                                         << std::chrono::duration<double>(took).count() << " s\n"
+                                         << result.out << result.err;
+        EXPECT_LT(took, end_deadline);
+        // The report as it always is, and no box shown.
+        EXPECT_NE(result.out.find(": \nUncaught exception: std::bad_alloc\n\n"), std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.out.find("(Messagebox could not be displayed)"), std::string::npos);
+    }
 }
 
 TEST(GameloopEnding, TinyFrameLimitStillDrawsAndHandlesEvents) {

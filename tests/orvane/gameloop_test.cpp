@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -540,6 +541,50 @@ TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {
     const Summary k = summary_of(kiosk, "A");
     expect_ended_in_the_iteration_of(k, std::stoul(requested[0][1]));
     EXPECT_GE(k.previous_draw_after, 10u);
+}
+
+TEST(GameloopRun, ClosedStandardDescriptorsAreFilledBeforeStartUp) {
+    // A closed standard descriptor's number would go to the next file or
+    // connection opened: the X connection's socket as descriptor 1 got the
+    // log's lines in its protocol stream, and start-up waited for ever on an
+    // answer. The probe's notes descriptor stands in for the log here.
+    constexpr int kNotes = 9;
+    struct Case {
+        std::vector<int> closed;
+        std::string descriptors; // a part of the probe's note on them
+    };
+    const std::vector<Case> cases{
+        {{STDOUT_FILENO}, " 1 /dev/null 2 "},
+        {{STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+         "descriptors 0 /dev/null 1 /dev/null 2 /dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descriptors);
+        test_support::RunningChild child([&] {
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            ::setenv("ORVANE_PROBE_NOTES_FD", std::to_string(kNotes).c_str(), 1);
+            ::dup2(STDOUT_FILENO, kNotes);
+            for (const int fd : c.closed)
+                ::close(fd);
+            ::alarm(180);
+            ::execl(ORVANE_GAMELOOP_PROBE, ORVANE_GAMELOOP_PROBE, "idle", nullptr);
+            ::_exit(127);
+        });
+        const auto deadline = std::chrono::seconds(60);
+        ASSERT_TRUE(child.wait_for_line(
+            [&](std::string_view line) {
+                return line.starts_with("descriptors ") &&
+                       line.find(c.descriptors) != std::string_view::npos;
+            },
+            deadline));
+        ASSERT_TRUE(child.wait_for_line(
+            [](std::string_view line) { return line.starts_with("A first draw after tick "); },
+            deadline));
+        child.send(SIGTERM);
+        const test_support::ChildResult result = child.finish(deadline);
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        EXPECT_TRUE(result.out.ends_with("A end\nrun returned\n")) << result.out;
+    }
 }
 
 TEST(GameloopRun, ControllersAttachDetachAndFeedTheGamepadSources) {

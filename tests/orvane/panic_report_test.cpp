@@ -1,9 +1,13 @@
 #include <orvane/panic_report.hpp>
+#include <orvane/stop_signals.hpp>
 
 #include <orvane_core/panic.hpp>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -70,6 +74,23 @@ TEST(PanicReport, UncaughtExceptionsAreReported) {
         EXPECT_NE(result.out.find(std::string(": \n") + c.reason + "\n\n"), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("(Messagebox could not be displayed)\n"), std::string::npos);
+    }
+}
+
+TEST(PanicReport, StopSignalCaughtBeforeTheReportEndsTheProcessAfterIt) {
+    // A stop signal caught while the report is being written only raised the
+    // loop's flag, which nothing reads any more: once the report is out, it
+    // ends the process instead of the report waiting for its box.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const auto result = panic_in_child([&] {
+            const orvane::StopSignalCatcher catcher; // as the running loop holds it
+            ::raise(signal);
+            ORVANE_PANIC("broken after a stop");
+        });
+        EXPECT_EQ(result.signal, signal) << result.out << result.err;
+        EXPECT_NE(result.out.find(": \nbroken after a stop\n\n"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("(Messagebox could not be displayed)"), std::string::npos);
     }
 }
 

@@ -19,7 +19,11 @@
 //   idle        one scene that never quits by itself (the test ends it from outside)
 //   throw       throws std::bad_alloc on tick 3, which nothing catches
 //
-// Everything the tests look at is logged under the target "probe".
+// Everything the tests look at is logged under the target "probe". When the
+// environment variable ORVANE_PROBE_NOTES_FD names a descriptor, a few of
+// those lines are also written there as notes (the first frame, the scene's
+// end, the return from the loop, and what descriptors 0 to 2 are once the
+// loop is made), for runs whose standard output is not the log.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,6 +56,23 @@ using orvane::GameControl;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kTarget = "probe";
+
+// Writes a line to the notes descriptor, if there is one.
+void note(const std::string& line) {
+    const char* fd = std::getenv("ORVANE_PROBE_NOTES_FD");
+    if (!fd) return;
+    const std::string text = line + "\n";
+    if (::write(std::atoi(fd), text.data(), text.size()) < 0) std::abort();
+}
+
+// What the descriptor is open on ("/dev/null", "socket:[...]", ...), or
+// "closed".
+std::string descriptor_target(int fd) {
+    char target[256] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n < 0 ? "closed" : std::string(target, static_cast<std::size_t>(n));
+}
 
 struct ProbeMarker {
     int value = 0;
@@ -114,6 +135,7 @@ public:
         const double draw_seconds =
             std::chrono::duration<double>(s.last_draw - s.first_draw).count();
         ORVANE_INFO(kTarget, "{} end", s.name);
+        note(s.name + " end");
         // From the scene's start to its last tick: the loop never runs a tick
         // early, so this is more than one tick's time per tick after the first.
         const double span_ms =
@@ -144,6 +166,7 @@ public:
             s.first_draw = now;
             s.ticks_at_first_draw = s.ticks;
             ORVANE_INFO(kTarget, "{} first draw after tick {}", s.name, s.ticks);
+            note(fmt::format("{} first draw after tick {}", s.name, s.ticks));
         }
         s.last_draw = now;
         s.draws += 1;
@@ -546,6 +569,8 @@ int main(int argc, char** argv) {
     game.input.add_binding("a", "a");
     game.input.add_binding("return", "Return");
     ORVANE_INFO(kTarget, "window {}", window_state(game));
+    note(fmt::format("descriptors 0 {} 1 {} 2 {}", descriptor_target(0), descriptor_target(1),
+                     descriptor_target(2)));
 
     if (scenario == "startup" || scenario == "nul_title") {
         game.quit();
@@ -554,5 +579,6 @@ int main(int argc, char** argv) {
     }
     loop.run();
     ORVANE_INFO(kTarget, "run returned");
+    note("run returned");
     return 0;
 }

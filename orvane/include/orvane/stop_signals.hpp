@@ -30,4 +30,11 @@ private:
 // Whether SIGINT or SIGTERM arrived since the last catcher started.
 bool stop_signal_received();
 
+// For the fatal-error report, once it has been written and before it waits
+// for its error box: the signals a catcher holds get their default action
+// back, so that from now on they end the process at once, and one the catcher
+// has already caught ends it now. Nothing would read the loop's flag again,
+// and the box can stay open until a person closes it.
+void let_stop_signals_end_the_process();
+
 } // namespace orvane

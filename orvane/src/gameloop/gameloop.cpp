@@ -1,6 +1,10 @@
 #include "orvane/gameloop.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +25,20 @@ namespace {
 constexpr std::string_view kTarget = "orvane::gameloop";
 constexpr std::string_view kRendererTarget = "orvane::renderer";
 constexpr double kHeldThreshold = 0.6;
+
+// Gives each of standard input, output and error that is closed /dev/null.
+// Otherwise the next file or connection opened takes its number: the X
+// connection's socket as descriptor 1 would get the log's lines in its
+// protocol stream, and the renderer would wait for ever for an answer.
+void fill_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is fd itself, as the ones below are open.
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened < 0) return; // nothing to fill it with: go on as before
+        if (opened != fd) ::close(opened);
+    }
+}
 
 void install_logger(const std::string& package_name) {
     auto logger =
@@ -67,6 +85,8 @@ void apply_controller_axis(Input& input, std::uint32_t axis, std::int16_t value)
 
 datapack::Result<Gameloop, StartupError> Gameloop::create(const GameInfo& game_info, int argc,
                                                           const char* const* argv) {
+    // First of all, before the log writes and anything opens a file.
+    fill_closed_standard_descriptors();
     GameInfo info = game_info;
     if (info.package_name.empty()) ORVANE_PANIC("Package name cannot be empty.");
     install_logger(info.package_name);

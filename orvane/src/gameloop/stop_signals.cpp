@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <iterator>
 #include <utility>
@@ -11,12 +12,14 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
 
-// Written by the signal handler, read by the loop: a signal handler can reach
-// nothing else.
-volatile std::sig_atomic_t g_stop_signal = 0;
+// The last stop signal caught, or 0. Written by the signal handler, read by
+// the loop and the fatal-error report; a signal can land on any thread, so
+// this must be an atomic that takes no lock.
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_stop_signal(int) {
-    g_stop_signal = 1;
+extern "C" void on_stop_signal(int signal) {
+    g_stop_signal.store(signal, std::memory_order_relaxed);
 }
 
 bool handler_is(int signal, void (*handler)(int)) {
@@ -37,7 +40,7 @@ bool set_handler(int signal, void (*handler)(int)) {
 } // namespace
 
 StopSignalCatcher::StopSignalCatcher() {
-    g_stop_signal = 0;
+    g_stop_signal.store(0, std::memory_order_relaxed);
     for (unsigned i = 0; i < std::size(kStopSignals); ++i)
         if (handler_is(kStopSignals[i], SIG_DFL) && set_handler(kStopSignals[i], &on_stop_signal))
             caught_ |= 1u << i;
@@ -68,7 +71,19 @@ void StopSignalCatcher::release() {
 }
 
 bool stop_signal_received() {
-    return g_stop_signal != 0;
+    return g_stop_signal.load(std::memory_order_relaxed) != 0;
+}
+
+void let_stop_signals_end_the_process() {
+    bool given_back[std::size(kStopSignals)] = {};
+    for (unsigned i = 0; i < std::size(kStopSignals); ++i)
+        given_back[i] =
+            handler_is(kStopSignals[i], &on_stop_signal) && set_handler(kStopSignals[i], SIG_DFL);
+    // One caught before that (while the report was being written, say) ends
+    // the process now, as it would have had it come a moment later.
+    const int caught = g_stop_signal.load(std::memory_order_relaxed);
+    for (unsigned i = 0; i < std::size(kStopSignals); ++i)
+        if (given_back[i] && kStopSignals[i] == caught) ::raise(caught);
 }
 
 } // namespace orvane

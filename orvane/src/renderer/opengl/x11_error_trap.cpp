@@ -49,7 +49,11 @@ X11ErrorTrap::X11ErrorTrap() {
 
 X11ErrorTrap::~X11ErrorTrap() {
     if (!record_) return;
-    XSetErrorHandler(record_->previous);
+    // The previous handler comes back only while ours is the installed one: a
+    // handler set after ours stays. Xlib can only swap handlers, so this looks
+    // by swapping, and swaps back when the one out was not ours.
+    const XErrorHandler installed = XSetErrorHandler(record_->previous);
+    if (installed != &catch_x11_error) XSetErrorHandler(installed);
     active_record = nullptr;
 }
 

@@ -7,7 +7,8 @@
 //
 // One trap lives at a time, on the thread that creates the window; a second
 // one made meanwhile catches nothing. SDL's own handlers (around its context
-// creation) stack above it and restore it.
+// creation) stack above it and restore it. Released, it gives the handler
+// before it back, unless another one was set after its own: that one stays.
 
 #include <memory>
 #include <optional>
