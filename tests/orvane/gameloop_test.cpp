@@ -681,6 +681,7 @@ TEST(GameloopRun, StatisticsWindowsCatchUpAfterAStall) {
          {std::vector<std::string>{"stall"},
           std::vector<std::string>{"stall", "--interpolate", "120"}}) {
         SCOPED_TRACE(args.back());
+        const bool failed_before = HasFailure();
         const ProbeRun run = run_probe(args);
         ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
         const std::size_t started = run.find(probe("A start"));
@@ -710,7 +711,7 @@ TEST(GameloopRun, StatisticsWindowsCatchUpAfterAStall) {
         EXPECT_TRUE(warned) << run.out;
 
         const std::size_t quick_windows = expect_statistics_follow_the_loop_clock(log);
-        if (HasFailure()) {
+        if (HasFailure() && !failed_before) {
             ADD_FAILURE() << run.out;
         } else if (quick_windows == 0) {
             std::cout << "note: no window whose tick phases were all shorter than a tick "
