@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -233,6 +236,150 @@ private:
     pid_t pid_ = -1;
     std::string name_;
 };
+
+// A scene's frames and the statistics lines written while it ran, in the
+// order of the log.
+struct LoopFrame {
+    unsigned long ticks; // the scene's ticks when the frame was drawn
+    double at_ms;        // since the scene's start
+};
+struct LoopStatistics {
+    std::size_t frames_before; // the scene's frames drawn before the line
+    int entities, components, frames, ticks;
+    double think, draw, present, wait; // average milliseconds
+    bool warned;                       // followed by the slow-down warning
+};
+struct LoopLog {
+    std::vector<LoopFrame> frames;
+    std::vector<LoopStatistics> stats;
+};
+
+const std::regex kStatisticsWithAverages(
+    "\\[ DEBUG orvane::gameloop \\] (\\d+) ent (\\d+) com  \\|  (\\d+) / (\\d+) FPS  \\|  avg ms  "
+    "think (\\d+\\.\\d\\d)  draw (\\d+\\.\\d\\d)  present (\\d+\\.\\d\\d)  wait (\\d+\\.\\d\\d)");
+const std::string kSlowDownWarning =
+    "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
+
+std::optional<LoopStatistics> statistics_of(const std::string& line) {
+    std::smatch m;
+    if (!std::regex_match(line, m, kStatisticsWithAverages)) return std::nullopt;
+    return LoopStatistics{0,
+                          std::stoi(m[1]),
+                          std::stoi(m[2]),
+                          std::stoi(m[3]),
+                          std::stoi(m[4]),
+                          std::stod(m[5]),
+                          std::stod(m[6]),
+                          std::stod(m[7]),
+                          std::stod(m[8]),
+                          false};
+}
+
+// The frames of `scene` (whose frame lines the probe writes) and the
+// statistics lines from the line at `from` to the end of the loop.
+LoopLog loop_log_of(const ProbeRun& run, const std::string& scene, std::size_t from) {
+    // The frame line may carry more after its time.
+    const std::regex frame_line("\\[ INFO  probe \\] " + scene +
+                                " draw after tick (\\d+) at ms (\\d+\\.\\d+)( .*)?");
+    const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
+    LoopLog log;
+    for (std::size_t i = from; i < std::min(ended, run.lines.size()); ++i) {
+        std::smatch m;
+        if (std::regex_match(run.lines[i], m, frame_line)) {
+            log.frames.push_back({std::stoul(m[1]), std::stod(m[2])});
+        } else if (auto line = statistics_of(run.lines[i])) {
+            line->frames_before = log.frames.size();
+            line->warned = i + 1 < run.lines.size() && run.lines[i + 1] == kSlowDownWarning;
+            log.stats.push_back(*line);
+        }
+    }
+    return log;
+}
+
+// The first statistics line written in frame k's iteration or later (the one
+// that reports the ticks dropped there), or npos.
+std::size_t line_covering(const LoopLog& log, std::size_t k) {
+    for (std::size_t i = 0; i < log.stats.size(); ++i)
+        if (log.stats[i].frames_before > k) return i;
+    return std::string::npos;
+}
+
+// What holds of a scene's frames and statistics lines on a machine of any
+// speed, taken from the loop's own clock:
+// - Ticks are never lost without a warning. Between the ends of the tick
+//   phases of frames j and k the loop's clock moved on by at least frame k-1's
+//   time minus frame j's, all of it ticks run or dropped but for at most one
+//   tick left over; so without drops (no warning) frame k shows at least
+//   (time of k-1 - time of j) / tick - 1 ticks more than frame j.
+// - A window ends exactly whole seconds after the first one began, before the
+//   first tick: line i is written no sooner than i + 1 seconds after the
+//   scene's start, and once frame k is whole seconds after the first frame
+//   that iteration writes a line for each second not yet written (one per
+//   iteration, catching up after a stall).
+// - Only a tick phase longer than a tick drops ticks: a window whose think
+//   phases took less than a tick in all, or whose every frame came less than
+//   a tick after the one before (each phase lies between two frames), has no
+//   warning. Returns the number of such windows.
+std::size_t expect_statistics_follow_the_loop_clock(const LoopLog& log) {
+    const auto& frames = log.frames;
+    const auto& stats = log.stats;
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        const std::size_t covering = line_covering(log, k);
+        if (covering == std::string::npos) break; // drops after the last line are not reported
+        // The frame of the latest iteration whose drops were reported, or the first.
+        std::size_t j = 0;
+        for (std::size_t i = covering + 1; i-- > 0;) {
+            if (stats[i].warned) {
+                j = stats[i].frames_before == 0 ? 0 : stats[i].frames_before - 1;
+                if (i == covering) j = k; // frame k's own iteration may have dropped
+                break;
+            }
+        }
+        if (j >= k) continue;
+        const double bound = (frames[k - 1].at_ms - frames[j].at_ms) / kTickMs - 1.0;
+        if (double(frames[k].ticks - frames[j].ticks) < bound - 1e-6) {
+            ADD_FAILURE() << "frame " << k + 1 << " at " << frames[k].at_ms << " ms shows "
+                          << frames[k].ticks - frames[j].ticks << " ticks since frame " << j + 1
+                          << ", fewer than " << bound;
+            break; // the later frames would say the same
+        }
+    }
+
+    std::size_t next_line = 0; // the first line not written before frame k's iteration
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        while (next_line < stats.size() && stats[next_line].frames_before <= k)
+            ++next_line;
+        const auto due = std::size_t((frames[k].at_ms - frames[0].at_ms) / 1000.0);
+        if (next_line < due &&
+            !(next_line < stats.size() && stats[next_line].frames_before == k + 1)) {
+            ADD_FAILURE() << "no statistics line after frame " << k + 1 << " at "
+                          << frames[k].at_ms << " ms, " << next_line << " written before it";
+            break; // the later frames would say the same
+        }
+    }
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        const LoopStatistics& l = stats[i];
+        if (l.frames_before < frames.size()) {
+            EXPECT_GT(frames[l.frames_before].at_ms, 1000.0 * double(i + 1))
+                << "statistics line " << i + 1;
+        }
+        // The window's think phases took at most (average + 0.005) ms (as
+        // written) times its iterations in all; or its frames were quick.
+        bool quick = (l.think + 0.005) * l.frames + 1e-6 < kTickMs;
+        const std::size_t first = i == 0 ? 0 : stats[i - 1].frames_before;
+        if (!quick && first > 0 && first < l.frames_before) {
+            quick = true;
+            for (std::size_t k = first; k < l.frames_before; ++k)
+                quick = quick && frames[k].at_ms - frames[k - 1].at_ms + 1e-6 < kTickMs;
+        }
+        if (!quick) continue;
+        ++checked;
+        EXPECT_FALSE(l.warned) << "statistics line " << i + 1 << " over frames " << first + 1
+                               << " to " << l.frames_before;
+    }
+    return checked;
+}
 
 TEST(GameloopRun, StartsUpAndEndsInOrder) {
     const ProbeRun run = run_probe({"startup"});
@@ -512,10 +659,93 @@ TEST(GameloopRun, SlowTicksAreDroppedWithAWarning) {
                     << run.lines[i] << "\n"
                     << run.out;
             }
+            // The think phase holds every tick's 25 ms: its average over the
+            // window's iterations is at least 25 ms times ticks / frames (as
+            // written, to two decimals).
+            const std::optional<LoopStatistics> line = statistics_of(run.lines[i]);
+            ASSERT_TRUE(line.has_value()) << run.lines[i];
+            EXPECT_GE(line->think, 25.0 * line->ticks / line->frames - 0.005 - 1e-9)
+                << run.lines[i];
         }
     }
     EXPECT_GE(lines, 1u) << run.out;
     EXPECT_GE(warnings, 1u) << run.out;
+}
+
+TEST(GameloopRun, StatisticsWindowsCatchUpAfterAStall) {
+    // Ticks 10 to 19 take 25 ms each, so ticks drop (each adds more than a
+    // third of a tick to the accumulator that the next one cannot take out);
+    // tick 80 takes 3.5 s. Then the loop runs the piled-up ticks in one
+    // iteration and writes the statistics lines of the stalled seconds, one
+    // per iteration; drops are reported only in their own window.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"stall"},
+          std::vector<std::string>{"stall", "--interpolate", "120"}}) {
+        SCOPED_TRACE(args.back());
+        const bool failed_before = HasFailure();
+        const ProbeRun run = run_probe(args);
+        ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+        const std::size_t started = run.find(probe("A start"));
+        ASSERT_NE(started, std::string::npos) << run.out;
+        const LoopLog log = loop_log_of(run, "A", started);
+        ASSERT_FALSE(log.frames.empty()) << run.out;
+        ASSERT_FALSE(log.stats.empty()) << run.out;
+        EXPECT_EQ(run.count(kSlowDownWarning), std::size_t(std::count_if(
+                                                   log.stats.begin(), log.stats.end(),
+                                                   [](const LoopStatistics& l) { return l.warned; })))
+            << run.out;
+
+        // The frame of the stall, more than 3.5 s after the one before, and
+        // one after it.
+        std::size_t stall = 0;
+        while (stall < log.frames.size() && log.frames[stall].ticks < 80)
+            ++stall;
+        ASSERT_GT(stall, 0u) << run.out;
+        ASSERT_LT(stall + 1, log.frames.size()) << run.out;
+        EXPECT_GE(log.frames[stall].at_ms - log.frames[stall - 1].at_ms, 3500.0);
+        // The slow ticks dropped some: a line up to the stall's says so.
+        const std::size_t stall_line = line_covering(log, stall);
+        ASSERT_NE(stall_line, std::string::npos) << run.out;
+        bool warned = false;
+        for (std::size_t i = 0; i <= stall_line; ++i)
+            warned = warned || log.stats[i].warned;
+        EXPECT_TRUE(warned) << run.out;
+
+        const std::size_t quick_windows = expect_statistics_follow_the_loop_clock(log);
+        if (HasFailure() && !failed_before) {
+            ADD_FAILURE() << run.out;
+        } else if (quick_windows == 0) {
+            std::cout << "note: no window whose tick phases were all shorter than a tick "
+                         "(a busy machine); the check that such a window has no warning did "
+                         "not run\n";
+        }
+    }
+}
+
+TEST(GameloopRun, SwitchAndQuitInOneTickSwitchFirst) {
+    // A asks for B and to quit on tick 5: the switch comes first, then the
+    // loop ends with B, which never ticks.
+    const ProbeRun run = run_probe({"switch_quit"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::string new_scene = gameloop("-------------- NEW SCENE ---------------");
+    const std::size_t a_start = run.find(probe("A start"));
+    const std::size_t a_end = run.find(probe("A end"));
+    const std::size_t switched = run.find(new_scene, a_start);
+    const std::size_t b_start = run.find(probe("B start"));
+    const std::size_t ended = run.find(gameloop("------------- END GAMELOOP -------------"));
+    const std::size_t b_end = run.find(probe("B end"));
+    const std::size_t returned = run.find(probe("run returned"));
+    const std::vector<std::size_t> order{a_start, a_end, switched, b_start, ended, b_end, returned};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_NE(order[i], std::string::npos) << "step " << i << "\n" << run.out;
+        if (i > 0) {
+            EXPECT_LT(order[i - 1], order[i]) << "step " << i << "\n" << run.out;
+        }
+    }
+    EXPECT_EQ(run.count(new_scene), 2u) << run.out;
+    EXPECT_EQ(run.out.find("B tick 1"), std::string::npos) << run.out;
+    EXPECT_EQ(summary_of(run, "B").ticks, 0u);
+    expect_ended_in_the_iteration_of(summary_of(run, "A"), 5);
 }
 
 TEST(GameloopRun, QuitEventEndsTheLoopOutsideKioskMode) {

@@ -18,6 +18,9 @@
 //   controller  attaches a virtual game controller, moves its stick, detaches it
 //   idle        one scene that never quits by itself (the test ends it from outside)
 //   throw       throws std::bad_alloc on tick 3, which nothing catches
+//   stall       ticks 10 to 19 take 25 ms each (ticks drop), tick 80 takes
+//               3.5 s; quits one second after it; every frame is logged
+//   switch_quit scene A asks for scene B and to quit in the same tick
 //
 // Everything the tests look at is logged under the target "probe". When the
 // environment variable ORVANE_PROBE_NOTES_FD names a descriptor, a few of
@@ -521,6 +524,30 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
             }
             if (s.ticks > 10 && s.draws > *draws_at_push && !game.quit_requested) {
                 ORVANE_INFO(kTarget, "quit requested at tick {}", s.ticks);
+                game.quit();
+            }
+        };
+    }
+    if (scenario == "stall") {
+        // The frame log begins before the first frame, which follows the first tick.
+        auto stall_ended = std::make_shared<Clock::time_point>();
+        return [stall_ended](ProbeState& s, GameControl& game) {
+            s.log_draws = true;
+            if (s.ticks >= 10 && s.ticks < 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (s.ticks == 80) {
+                ORVANE_INFO(kTarget, "stall at tick {}", s.ticks);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+                *stall_ended = Clock::now();
+            }
+            if (s.ticks > 80 && Clock::now() > *stall_ended + std::chrono::seconds(1))
+                game.quit();
+        };
+    }
+    if (scenario == "switch_quit" && scene == "A") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 5) {
+                game.goto_new_scene(make_scene<'B'>());
                 game.quit();
             }
         };
