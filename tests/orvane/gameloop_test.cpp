@@ -717,7 +717,8 @@ SceneLog scene_log(const ProbeRun& run, const std::string& scene) {
     const std::regex statistics(
         "\\[ DEBUG orvane::gameloop \\] \\d+ ent \\d+ com  \\|  (\\d+) / \\d+ FPS  \\|  avg ms  "
         "think (\\S+)  draw (\\S+)  present (\\S+)  wait (\\S+)");
-    const std::string warning = "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
+    const std::string warning =
+        "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
     SceneLog log;
     const std::size_t start = run.find(probe(scene + " start"));
     const std::size_t end = run.find(probe(scene + " end"));
@@ -725,8 +726,8 @@ SceneLog scene_log(const ProbeRun& run, const std::string& scene) {
     for (std::size_t i = start; i < end && i < run.lines.size(); ++i) {
         std::smatch m;
         if (std::regex_match(run.lines[i], m, frame_line)) {
-            log.frames.push_back({std::stoul(m[1]), std::stod(m[2]), std::stod(m[3]),
-                                  std::stod(m[4])});
+            log.frames.push_back(
+                {std::stoul(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
         } else if (std::regex_match(run.lines[i], m, statistics)) {
             const bool warned = i + 1 < run.lines.size() && run.lines[i + 1] == warning;
             log.windows.push_back({log.frames.size(), std::stoul(m[1]), std::stod(m[2]),
@@ -853,8 +854,8 @@ TEST(GameloopRun, FrameLimitHoldsFromAboveAndBelow) {
         SCOPED_TRACE("statistics line " + std::to_string(i + 1));
         const WindowLog& w = log.windows[i];
         iterations += w.iterations;
-        allowed_ms += double(w.iterations) *
-                      (frame_ms + w.think_ms + w.draw_ms + w.present_ms + kUntimedMs);
+        allowed_ms +=
+            double(w.iterations) * (frame_ms + w.think_ms + w.draw_ms + w.present_ms + kUntimedMs);
         if (w.frames_before == 0) continue;
         const double cpu_ms = log.frames[w.frames_before - 1].cpu_ms;
         EXPECT_LE(cpu_ms, allowed_ms) << iterations << " frames presented\n" << run.out;
