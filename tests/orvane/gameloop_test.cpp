@@ -945,6 +945,219 @@ TEST(GameloopRun, LogicRatesTheLoopCannotRunAreFatal) {
     }
 }
 
+// Frame by frame on the loop's own clock: every frame of one scene with its
+// ticks, time and main-thread CPU time since the scene's start and its
+// interpolation value, and the statistics lines written while the scene was
+// current, with their averages. The bounds below hold on a machine of any
+// speed: a held-up process runs the ticks that piled up in its next
+// iteration, and only a tick phase longer than a tick drops ticks, which the
+// warning after that window's statistics line shows. Load can only switch a
+// check off (ticks dropped, no two frames within one tick, less CPU time).
+
+struct FrameLog {
+    unsigned long ticks;
+    double at_ms;
+    double cpu_ms;
+    double value;
+};
+
+struct WindowLog {
+    std::size_t frames_before; // the scene's frames drawn before the line, its iteration's included
+    unsigned long iterations;  // frames presented in the window
+    double think_ms, draw_ms, present_ms, wait_ms;
+    bool warned;
+};
+
+struct SceneLog {
+    std::vector<FrameLog> frames;
+    std::vector<WindowLog> windows;
+
+    // Per frame: whether ticks may have been dropped in its iteration, that
+    // is, its window was followed by the warning or no line came after it.
+    std::vector<bool> drops_possible() const {
+        std::vector<bool> possible(frames.size(), true);
+        std::size_t from = 0;
+        for (const WindowLog& w : windows) {
+            for (std::size_t k = from; k < w.frames_before; ++k)
+                possible[k] = w.warned;
+            from = w.frames_before;
+        }
+        return possible;
+    }
+};
+
+SceneLog scene_log(const ProbeRun& run, const std::string& scene) {
+    const std::regex frame_line("\\[ INFO  probe \\] " + scene +
+                                " frame after tick (\\d+) at ms (\\S+) cpu ms (\\S+) value (\\S+)");
+    const std::regex statistics(
+        "\\[ DEBUG orvane::gameloop \\] \\d+ ent \\d+ com  \\|  (\\d+) / \\d+ FPS  \\|  avg ms  "
+        "think (\\S+)  draw (\\S+)  present (\\S+)  wait (\\S+)");
+    const std::string warning =
+        "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
+    SceneLog log;
+    const std::size_t start = run.find(probe(scene + " start"));
+    const std::size_t end = run.find(probe(scene + " end"));
+    EXPECT_LT(start, end) << run.out;
+    for (std::size_t i = start; i < end && i < run.lines.size(); ++i) {
+        std::smatch m;
+        if (std::regex_match(run.lines[i], m, frame_line)) {
+            log.frames.push_back(
+                {std::stoul(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+        } else if (std::regex_match(run.lines[i], m, statistics)) {
+            const bool warned = i + 1 < run.lines.size() && run.lines[i + 1] == warning;
+            log.windows.push_back({log.frames.size(), std::stoul(m[1]), std::stod(m[2]),
+                                   std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), warned});
+        }
+    }
+    return log;
+}
+
+// Every clock reading goes into the accumulator and at most one tick stays
+// there, so from frame j to frame k without dropped ticks in between the
+// ticks shown grow by at least (time of frame k-1 - time of frame j) / tick
+// - 1: the reading that fed frame k's ticks came after frame k-1 was drawn,
+// the one that fed frame j's before frame j.
+void expect_ticks_keep_up_with_the_clock(const SceneLog& log) {
+    const std::vector<bool> drops = log.drops_possible();
+    std::size_t base = 0;
+    for (std::size_t k = 1; k < log.frames.size(); ++k) {
+        if (drops[k]) {
+            base = k;
+            continue;
+        }
+        const FrameLog& j = log.frames[base];
+        const double due = (log.frames[k - 1].at_ms - j.at_ms) / kTickMs - 1.0;
+        const double ran = double(log.frames[k].ticks - j.ticks);
+        if (ran + 1e-6 < due) {
+            ADD_FAILURE() << "frame " << k + 1 << " at " << log.frames[k].at_ms << " ms shows "
+                          << ran << " ticks since frame " << base + 1 << ", fewer than " << due;
+            return;
+        }
+    }
+}
+
+// Between ticks the accumulator only grows, so the value of each frame is at
+// least that of the frame before in the same tick; above it, when a frame
+// limit keeps frames apart.
+void expect_interpolation_rises_within_a_tick(const SceneLog& log, bool limited) {
+    const std::vector<bool> drops = log.drops_possible();
+    for (std::size_t k = 1; k < log.frames.size(); ++k) {
+        const FrameLog& before = log.frames[k - 1];
+        const FrameLog& frame = log.frames[k];
+        if (drops[k] || frame.ticks != before.ticks) continue;
+        const bool rose = limited ? frame.value > before.value : frame.value >= before.value;
+        if (!rose) {
+            ADD_FAILURE() << "frame " << k + 1 << " after tick " << frame.ticks << " has the value "
+                          << frame.value << ", the frame before " << before.value;
+            return;
+        }
+    }
+}
+
+TEST(GameloopRun, TicksAndInterpolationFollowTheLoopClock) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string scene;
+        bool interpolate;
+        bool limited;
+    };
+    const std::vector<Case> cases{
+        {{"switch"}, "B", false, false},
+        {{"interpolate", "--interpolate", "120"}, "A", true, true},
+        {{"interpolate", "--interpolate", "0"}, "A", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProbeRun run = run_probe(c.args);
+        ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+        const SceneLog log = scene_log(run, c.scene);
+        ASSERT_EQ(log.frames.size(), summary_of(run, c.scene).draws) << run.out;
+        expect_ticks_keep_up_with_the_clock(log);
+        if (c.interpolate) expect_interpolation_rises_within_a_tick(log, c.limited);
+    }
+}
+
+// The loop's waits while `scene` was current, as the "wait" scenario logs
+// them: their number and their main-thread CPU and wall times.
+struct Waits {
+    unsigned long count = 0;
+    double cpu_ms = 0;
+    double wall_ms = 0;
+};
+
+Waits waits_of(const ProbeRun& run, const std::string& scene) {
+    const std::regex wait_line("\\[ INFO  probe \\] wait cpu ms (\\S+) wall ms (\\S+)");
+    const std::size_t start = run.find(probe(scene + " start"));
+    const std::size_t end = run.find(probe(scene + " end"));
+    EXPECT_LT(start, end) << run.out;
+    Waits waits;
+    for (std::size_t i = start; i < end && i < run.lines.size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(run.lines[i], m, wait_line)) continue;
+        ++waits.count;
+        waits.cpu_ms += std::stod(m[1]);
+        waits.wall_ms += std::stod(m[2]);
+    }
+    return waits;
+}
+
+// Slack per iteration for what no stage timer covers (events, the statistics
+// line) and the two decimals of the averages.
+constexpr double kUntimedMs = 1.0;
+
+TEST(GameloopRun, FrameLimitHoldsFromAboveAndBelow) {
+    // A limit every machine reaches: one frame per 50 ms.
+    const double frame_ms = 50.0;
+    const ProbeRun run = run_probe({"wait", "--interpolate", "20"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const SceneLog log = scene_log(run, "A");
+    ASSERT_GE(log.frames.size(), 3u) << run.out;
+    ASSERT_FALSE(log.windows.empty()) << run.out;
+
+    // Above: frame k is drawn between the presents of iterations k-1 and k,
+    // and each present comes more than the frame minimum after the one before.
+    const double span = log.frames.back().at_ms - log.frames.front().at_ms;
+    EXPECT_GT(span, double(log.frames.size() - 2) * frame_ms) << log.frames.size() << " frames";
+
+    // Below: an iteration spends at most the frame minimum spinning, so its
+    // CPU time is at most that plus its think, draw and present times. The
+    // CPU time up to the frame of a statistics line thus bounds the frames
+    // presented up to that line from below, with each window's own averages.
+    unsigned long iterations = 0;
+    double allowed_ms = 0;
+    for (std::size_t i = 0; i < log.windows.size(); ++i) {
+        SCOPED_TRACE("statistics line " + std::to_string(i + 1));
+        const WindowLog& w = log.windows[i];
+        iterations += w.iterations;
+        allowed_ms +=
+            double(w.iterations) * (frame_ms + w.think_ms + w.draw_ms + w.present_ms + kUntimedMs);
+        if (w.frames_before == 0) continue;
+        const double cpu_ms = log.frames[w.frames_before - 1].cpu_ms;
+        EXPECT_LE(cpu_ms, allowed_ms) << iterations << " frames presented\n" << run.out;
+    }
+
+    // Nor does a wait spin longer than the frame minimum after the present
+    // before: its CPU time is at most that (and a little for the clock).
+    const Waits waits = waits_of(run, "A");
+    ASSERT_GE(waits.count, log.frames.size()) << run.out;
+    EXPECT_LE(waits.cpu_ms, double(waits.count) * (frame_ms + kUntimedMs))
+        << waits.count << " waits took " << waits.wall_ms << " ms";
+}
+
+TEST(GameloopRun, WaitingForTheNextTickSleeps) {
+    const ProbeRun run = run_probe({"wait"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    // Without interpolation the wait sleeps in 1 ms steps and spins only
+    // through the last millisecond, so the main thread spends at most a
+    // millisecond of CPU time a wait spinning, and far less than half of the
+    // rest, asleep, on the sleeps' own calls. Load only lowers the CPU time.
+    const Waits waits = waits_of(run, "A");
+    ASSERT_GE(waits.count, summary_of(run, "A").draws) << run.out;
+    EXPECT_LE(waits.cpu_ms, 1.0 * double(waits.count) + 0.5 * waits.wall_ms)
+        << waits.count << " waits took " << waits.wall_ms << " ms\n"
+        << run.out;
+}
+
 TEST(GameloopStartup, HelpShowsOnlyTheUsageAndExitsWithOne) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"},

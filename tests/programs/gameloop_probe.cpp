@@ -7,7 +7,9 @@
 //   nul_title   the same with a display name that holds a NUL character
 //   switch      scene A switches to scene B on tick 30, B quits on tick 200;
 //               every frame is logged with its tick count and time
-//   interpolate one scene that quits on tick 180
+//   interpolate one scene that quits on tick 180; every frame is logged
+//   wait        one scene that quits on tick 180; every frame is logged, and
+//               every wait of the loop with its CPU and wall time
 //   slow        every tick takes 25 ms; quits after 2.5 s
 //   rate_zero   sets a logic rate whose tick is 0 ns on tick 5
 //   rate_fast   sets the logic rate 2000 on tick 5
@@ -30,6 +32,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +80,13 @@ std::string descriptor_target(int fd) {
     return n < 0 ? "closed" : std::string(target, static_cast<std::size_t>(n));
 }
 
+// The CPU time this thread has used, in milliseconds.
+double thread_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 struct ProbeMarker {
     int value = 0;
 };
@@ -96,6 +106,9 @@ struct ProbeState {
     std::uint64_t ticks_at_previous_draw = 0;
     // Log a line for every frame (a few hundred in the scenarios that ask).
     bool log_draws = false;
+    // Log every frame's ticks, time, CPU time and interpolation value.
+    bool log_frames = false;
+    double cpu_started_ms = 0;
     float interpolation_min = std::numeric_limits<float>::infinity();
     float interpolation_max = -std::numeric_limits<float>::infinity();
     Clock::time_point started;
@@ -113,6 +126,7 @@ public:
 
     void start(orvane::SceneComponents&, orvane::SceneControl& control, GameControl&) override {
         state_->started = Clock::now();
+        state_->cpu_started_ms = thread_cpu_ms();
         ORVANE_INFO(kTarget, "{} start", state_->name);
         if (state_->name == "B")
             for (int i = 0; i < 3; ++i)
@@ -178,6 +192,11 @@ public:
         if (s.log_draws)
             ORVANE_INFO(kTarget, "{} draw after tick {} at ms {:.6f}", s.name, s.ticks,
                         std::chrono::duration<double, std::milli>(now - s.started).count());
+        if (s.log_frames)
+            ORVANE_INFO(kTarget, "{} frame after tick {} at ms {:.6f} cpu ms {:.6f} value {}",
+                        s.name, s.ticks,
+                        std::chrono::duration<double, std::milli>(now - s.started).count(),
+                        thread_cpu_ms() - s.cpu_started_ms, interpolation);
         s.interpolation_min = std::min(s.interpolation_min, interpolation);
         s.interpolation_max = std::max(s.interpolation_max, interpolation);
     }
@@ -189,6 +208,49 @@ private:
 std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
                                                             const std::string& scene);
 
+// The loop's renderer with the wait measured: the loop flushes, waits and
+// then presents, so from the end of a flush to the next present lies only
+// the wait. Each present logs the main thread's CPU time and the wall time
+// since the flush.
+class WaitTimingRenderer final : public orvane::Renderer {
+public:
+    explicit WaitTimingRenderer(std::unique_ptr<orvane::Renderer> inner)
+        : inner_(std::move(inner)) {}
+
+    const orvane::Transform& view_transform() const override { return inner_->view_transform(); }
+    orvane::StoreSyncResult
+    sync_sheet_store(orvane::datapack::DataStore<orvane::datapack::Sheet>& sheets) override {
+        return inner_->sync_sheet_store(sheets);
+    }
+    orvane::StoreSyncResult
+    sync_shader_store(orvane::datapack::DataStore<orvane::datapack::Shader>& shaders) override {
+        return inner_->sync_shader_store(shaders);
+    }
+    void draw_sprite(const orvane::DrawSpriteInfo& info) override { inner_->draw_sprite(info); }
+    void draw_fill(const orvane::DrawFillInfo& info) override { inner_->draw_fill(info); }
+    void recalculate_viewport(float base_width, float base_height) override {
+        inner_->recalculate_viewport(base_width, base_height);
+    }
+    void draw() override { inner_->draw(); }
+    void flush() override {
+        inner_->flush();
+        flushed_at_ = Clock::now();
+        flushed_cpu_ms_ = thread_cpu_ms();
+    }
+    void present() override {
+        const double cpu_ms = thread_cpu_ms();
+        const auto now = Clock::now();
+        ORVANE_INFO(kTarget, "wait cpu ms {:.6f} wall ms {:.6f}", cpu_ms - flushed_cpu_ms_,
+                    std::chrono::duration<double, std::milli>(now - flushed_at_).count());
+        inner_->present();
+    }
+
+private:
+    std::unique_ptr<orvane::Renderer> inner_;
+    Clock::time_point flushed_at_ = Clock::now();
+    double flushed_cpu_ms_ = thread_cpu_ms();
+};
+
 // A scene type per name, so that the scene switch moves between types.
 template <char Name> struct ProbeScene {
     std::shared_ptr<ProbeState> state = std::make_shared<ProbeState>();
@@ -198,6 +260,7 @@ template <char Name> struct ProbeScene {
         const std::string& scenario = game.global_data<Scenario>().name;
         state->on_tick = behaviour_of(scenario, state->name);
         state->log_draws = scenario == "switch";
+        state->log_frames = scenario == "switch" || scenario == "interpolate" || scenario == "wait";
         ORVANE_INFO(kTarget, "{} init", state->name);
     }
     orvane::ThinkerList thinkers() {
@@ -496,6 +559,11 @@ std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& s
             if (s.ticks == 180) game.quit();
         };
     }
+    if (scenario == "wait") {
+        return [](ProbeState& s, GameControl& game) {
+            if (s.ticks == 180) game.quit();
+        };
+    }
     if (scenario == "slow") {
         return [](ProbeState& s, GameControl& game) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -599,6 +667,9 @@ int main(int argc, char** argv) {
     note(fmt::format("descriptors 0 {} 1 {} 2 {}", descriptor_target(0), descriptor_target(1),
                      descriptor_target(2)));
 
+    if (scenario == "wait")
+        game.draw_control.renderer =
+            std::make_unique<WaitTimingRenderer>(std::move(game.draw_control.renderer));
     if (scenario == "startup" || scenario == "nul_title") {
         game.quit();
     } else {
