@@ -67,6 +67,11 @@ std::string_view kind_name(DataError::Kind kind);
 // characters escaped by a backslash, as BadData shows its message.
 std::string quote_escaped(std::string_view text);
 
+// The text with backslashes and control characters escaped the same way, but
+// neither quoted nor with its double quotes escaped: for showing a package or
+// a path in a message, where a raw line break could forge a line of its own.
+std::string name_escaped(std::string_view text);
+
 } // namespace orvane::datapack
 
 template <> struct fmt::formatter<orvane::datapack::DataError> : fmt::formatter<std::string_view> {
