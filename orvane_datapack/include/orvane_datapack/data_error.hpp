@@ -30,7 +30,8 @@ struct DataError {
         payload;
     // The path (inside the package's kind folder) of the file whose load
     // failed, set by the data store; empty when the error is not about one
-    // file. Not part of the text form: callers show it beside the error.
+    // file (a listing error names its folder in the carried error instead).
+    // Not part of the text form: callers show it beside the error.
     std::string path{};
 
     static DataError package_not_found() { return {Kind::PackageNotFound, {}}; }

@@ -38,8 +38,8 @@ private:
 // contents. Only plain files are yielded; folders are entered, symbolic links
 // are skipped and never followed. A walked folder that does not exist (or
 // vanishes) ends the listing without an error; every other walk error names
-// the folder that could not be listed, relative to the package, so `folder`
-// is the walked folder's name inside the package (the kind's folder name).
+// the folder that could not be listed, relative to the package. `folder` is
+// the walked folder's name inside the package (the kind's folder name).
 class FilesystemEntryIter final : public EntryIter {
 public:
     FilesystemEntryIter(std::string base, std::string folder);
