@@ -3,6 +3,7 @@
 // and error rules.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -287,6 +288,11 @@ TEST(FilesystemEntryIter, KindFolderThatLinksToItselfNamesTheFolder) {
 // A tree deeper than the process has descriptors left: the walk fails on the
 // folder it could not open, deep below the walked one, and names it.
 TEST(FilesystemEntryIter, FolderThatRunsOutOfDescriptorsIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time opens descriptors of its own to check calls,
+    // and reports a false fault when none are left.
+    GTEST_SKIP() << "needs a process without the sanitizers' run-time";
+#endif
     TempDir dir;
     std::string deep = "pkg/sounds";
     for (int level = 0; level < 80; ++level)
@@ -305,6 +311,14 @@ TEST(FilesystemEntryIter, FolderThatRunsOutOfDescriptorsIsNamed) {
                            listing.errors[0].io.code == std::errc::too_many_files_open &&
                            listing.errors[0].folder.starts_with("sounds/d0/d1/") &&
                            fs::is_directory(dir.path() / "pkg" / listing.errors[0].folder);
+        if (!named) {
+            // The parent only sees the status: say what the walk gave.
+            std::fprintf(stderr, "%zu paths, %zu errors\n", listing.paths.size(),
+                         listing.errors.size());
+            for (const od::PackageListError& error : listing.errors)
+                std::fprintf(stderr, "%s in \"%s\"\n", error.to_string().c_str(),
+                             error.folder.c_str());
+        }
         std::_Exit(named ? 0 : 1);
     }
     int status = 0;
