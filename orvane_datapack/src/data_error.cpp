@@ -16,19 +16,26 @@ std::string_view kind_name(DataError::Kind kind) {
     return "Unknown";
 }
 
-std::string quote_escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
+namespace {
+
+// Appends the text with backslashes and control characters escaped by a
+// backslash, and double quotes too when `quotes` is set.
+void append_escaped(std::string& out, std::string_view text, bool quotes) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         case '\0': out += "\\0"; break;
+        case '"':
+            if (quotes) {
+                out += "\\\"";
+                break;
+            }
+            out += c;
+            break;
         default:
             if (byte < 0x20 || byte == 0x7f) {
                 out += fmt::format("\\u{{{:x}}}", byte);
@@ -37,7 +44,23 @@ std::string quote_escaped(std::string_view text) {
             }
         }
     }
+}
+
+} // namespace
+
+std::string quote_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
     out += '"';
+    append_escaped(out, text, true);
+    out += '"';
+    return out;
+}
+
+std::string name_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
     return out;
 }
 

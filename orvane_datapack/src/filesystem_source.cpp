@@ -139,7 +139,8 @@ FilesystemSource::open_file(std::string_view path) {
 
 std::unique_ptr<EntryIter> FilesystemSource::iter_entries(std::string_view package,
                                                           std::string_view folder) {
-    return std::make_unique<FilesystemEntryIter>(join(join(root_, package), folder));
+    return std::make_unique<FilesystemEntryIter>(join(join(root_, package), folder),
+                                                 std::string(folder));
 }
 
 // One open folder of the walk and its path below the walked folder.
@@ -156,7 +157,8 @@ struct FilesystemEntryIter::Folder {
     }
 };
 
-FilesystemEntryIter::FilesystemEntryIter(std::string base) : base_(std::move(base)) {}
+FilesystemEntryIter::FilesystemEntryIter(std::string base, std::string folder)
+    : base_(std::move(base)), folder_(std::move(folder)) {}
 
 FilesystemEntryIter::~FilesystemEntryIter() = default;
 
@@ -186,16 +188,20 @@ DIR* open_folder(int parent_fd, const char* path, bool follow_link) {
 std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next() {
     // A walk error: "not found" ends the listing as if every entry had been
     // listed (a package without this kind's folder, or a folder that vanished
-    // during the walk); every other error is yielded.
+    // during the walk); every other error is yielded, naming the folder (below
+    // the walked one) that could not be listed.
     auto walk_error =
-        [this](int error_number) -> std::optional<Result<std::string, PackageListError>> {
+        [this](int error_number,
+               std::string relative) -> std::optional<Result<std::string, PackageListError>> {
         if (error_number == ENOENT) {
             finished_ = true;
             folders_.clear();
             return std::nullopt;
         }
+        std::string folder = relative.empty() ? folder_ : join(folder_, relative);
         return Result<std::string, PackageListError>(
-            fail(PackageListError::io_error(IoError::from_errno(error_number))));
+            fail(PackageListError::io_error(IoError::from_errno(error_number))
+                     .in_folder(std::move(folder))));
     };
 
     if (finished_) return std::nullopt;
@@ -205,7 +211,10 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
         // root and the package folder, links included; a plain file there is
         // listed under the empty path, which the store skips.
         struct stat info {};
-        if (::stat(base_.c_str(), &info) != 0) return walk_error(errno);
+        if (::stat(base_.c_str(), &info) != 0) {
+            const int error_number = errno;
+            return walk_error(error_number, {});
+        }
         if (S_ISREG(info.st_mode)) {
             finished_ = true;
             return Result<std::string, PackageListError>(std::string());
@@ -217,8 +226,9 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
         DIR* dir = open_folder(AT_FDCWD, base_.c_str(), true);
         if (!dir) {
             // Not entered; later steps end the listing.
+            const int error_number = errno;
             finished_ = true;
-            return walk_error(errno);
+            return walk_error(error_number, {});
         }
         folders_.emplace_back(dir, std::string());
     }
@@ -229,8 +239,9 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
         const dirent* child = ::readdir(folder.dir);
         if (!child) {
             const int error_number = errno;
+            std::string relative = std::move(folder.relative);
             folders_.pop_back();
-            if (error_number != 0) return walk_error(error_number);
+            if (error_number != 0) return walk_error(error_number, std::move(relative));
             continue;
         }
         const std::string_view name = child->d_name;
@@ -241,7 +252,8 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
         if (type == DT_UNKNOWN) {
             struct stat info {};
             if (::fstatat(folder_fd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                return walk_error(errno);
+                const int error_number = errno;
+                return walk_error(error_number, folder.relative);
             }
             if (S_ISDIR(info.st_mode))
                 type = DT_DIR;
@@ -270,7 +282,10 @@ std::optional<Result<std::string, PackageListError>> FilesystemEntryIter::next()
         if (type == DT_DIR) {
             // The folder's own entry is skipped; its contents come next.
             DIR* dir = open_folder(folder_fd, child->d_name, false);
-            if (!dir) return walk_error(errno);
+            if (!dir) {
+                const int error_number = errno;
+                return walk_error(error_number, std::move(relative));
+            }
             folders_.emplace_back(dir, std::move(relative));
             continue;
         }

@@ -3,17 +3,21 @@
 // and error rules.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <orvane_datapack/data_store.hpp>
 #include <orvane_datapack/filesystem_source.hpp>
+#include <orvane_datapack/sheet.hpp>
 
 #include "capture_logger.hpp"
 #include "datapack_fixtures.hpp"
@@ -247,6 +251,80 @@ TEST(FilesystemEntryIter, PackageThatIsAFileGivesAnIoError) {
     ASSERT_EQ(listing.errors.size(), 1u);
     EXPECT_EQ(listing.errors[0].kind, od::PackageListError::Kind::IoError);
     EXPECT_EQ(listing.errors[0].io.code, std::errc::not_a_directory);
+    EXPECT_EQ(listing.errors[0].folder, "sheets");
+}
+
+// A listing error names the folder that could not be listed, relative to the
+// package, and not a file: the kind folder itself here, a link to itself,
+// which no permission lets through. The store passes the error on with the
+// folder in it, and the error's text form stays as it was.
+TEST(FilesystemEntryIter, KindFolderThatLinksToItselfNamesTheFolder) {
+    TempDir dir;
+    dir.write("pkg/sounds/a.wav", "x");
+    fs::create_directory_symlink("sheets", dir.path() / "pkg/sheets");
+
+    od::FilesystemSource source(dir.str());
+    Listing listing = list_all(source, "pkg", "sheets");
+    EXPECT_TRUE(listing.paths.empty());
+    ASSERT_EQ(listing.errors.size(), 1u);
+    EXPECT_EQ(listing.errors[0].kind, od::PackageListError::Kind::IoError);
+    EXPECT_EQ(listing.errors[0].io.code, std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(listing.errors[0].folder, "sheets");
+    EXPECT_EQ(listing.errors[0].to_string(),
+              "IoError(Too many levels of symbolic links (os error 40))");
+
+    auto sources = od::PackageSourceList::create();
+    sources->add_source(std::make_unique<od::FilesystemSource>(dir.str()));
+    od::DataStore<od::Sheet> sheets(sources);
+    auto id = sheets.find_id("pkg", "objects.png");
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error().to_string(),
+              "PackageListError(IoError(Too many levels of symbolic links (os error 40)))");
+    EXPECT_EQ(id.error().path, "");
+    ASSERT_NE(id.error().list_error(), nullptr);
+    EXPECT_EQ(id.error().list_error()->folder, "sheets");
+}
+
+// A tree deeper than the process has descriptors left: the walk fails on the
+// folder it could not open, deep below the walked one, and names it.
+TEST(FilesystemEntryIter, FolderThatRunsOutOfDescriptorsIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time opens descriptors of its own to check calls,
+    // and reports a false fault when none are left.
+    GTEST_SKIP() << "needs a process without the sanitizers' run-time";
+#endif
+    TempDir dir;
+    std::string deep = "pkg/sounds";
+    for (int level = 0; level < 80; ++level)
+        deep += "/d" + std::to_string(level);
+    dir.write(deep + "/x.wav", "x");
+
+    // In a child process, so that the lowered limit goes with it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{48, 48};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(2);
+        od::FilesystemSource source(dir.str());
+        Listing listing = list_all(source, "pkg", "sounds");
+        const bool named = listing.paths.empty() && listing.errors.size() == 1 &&
+                           listing.errors[0].io.code == std::errc::too_many_files_open &&
+                           listing.errors[0].folder.starts_with("sounds/d0/d1/") &&
+                           fs::is_directory(dir.path() / "pkg" / listing.errors[0].folder);
+        if (!named) {
+            // The parent only sees the status: say what the walk gave.
+            std::fprintf(stderr, "%zu paths, %zu errors\n", listing.paths.size(),
+                         listing.errors.size());
+            for (const od::PackageListError& error : listing.errors)
+                std::fprintf(stderr, "%s in \"%s\"\n", error.to_string().c_str(),
+                             error.folder.c_str());
+        }
+        std::_Exit(named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FilesystemEntryIter, UnreadableSubFolderGivesAnIoErrorAndTheWalkGoesOn) {
@@ -262,7 +340,8 @@ TEST(FilesystemEntryIter, UnreadableSubFolderGivesAnIoErrorAndTheWalkGoesOn) {
         return listing.paths == std::vector<std::string>{"open/seen.png"} &&
                listing.errors.size() == 1 &&
                listing.errors[0].kind == od::PackageListError::Kind::IoError &&
-               listing.errors[0].io.code == std::errc::permission_denied;
+               listing.errors[0].io.code == std::errc::permission_denied &&
+               listing.errors[0].folder == "sheets/locked";
     };
     if (permissions_apply(locked)) {
         EXPECT_TRUE(check());

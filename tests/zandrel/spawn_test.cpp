@@ -157,9 +157,10 @@ TEST(ResourceLookUps, AFailedLookUpIsFatal) {
 }
 
 // A copy of a few of the game's files in a fresh data folder, with one broken
-// file beside them. The first look-up in the package loads every file of its
-// kind, so the broken one fails it: the report names that file, not the one
-// looked up.
+// file (or a folder that cannot be listed) beside them. The first look-up in
+// the package loads every file of its kind, so the broken one fails it: the
+// report names that file or folder, not the one looked up, and shows a line
+// break or an escape code in its name escaped, as the error's text does.
 TEST(ResourceLookUps, AFailedLoadNamesTheFileThatFailed) {
     namespace fs = std::filesystem;
     const fs::path shipped = fs::path(ORVANE_SOURCE_DIR) / "data/common";
@@ -174,6 +175,7 @@ TEST(ResourceLookUps, AFailedLoadNamesTheFileThatFailed) {
         std::string bytes;
         bool sheet;         // looks up objects.png instead of fruit_spawn.ogg
         const char* report; // a regular expression
+        bool loop = false;  // `broken` is a folder that links to itself, not a file
     };
     const Case cases[] = {
         {"sounds/combo.ogg", "\x8f\x11 not an ogg stream \x03\xfe", false,
@@ -183,6 +185,15 @@ TEST(ResourceLookUps, AFailedLoadNamesTheFileThatFailed) {
          "Failed to load common/extra\\.wav: BadData\\(\"Ill-formed WAVE file: "},
         {"sheets/zz.png", "not a png", true,
          "Failed to load common/zz\\.png: BadData\\(\"common/sheets/zz\\.png: "},
+        {"sheets", "", true,
+         "Failed to load common/sheets: PackageListError\\(IoError\\(Too many levels of "
+         "symbolic links \\(os error 40\\)\\)\\)",
+         true},
+        {"sheets/a\n[ INFO  orvane::gameloop ] all fine\x1b[0m.png", "not a png", true,
+         "Failed to load common/a\\\\n\\[ INFO  orvane::gameloop ] all "
+         "fine\\\\u\\{1b\\}\\[0m\\.png: "
+         "BadData\\(\"common/sheets/a\\\\n\\[ INFO  orvane::gameloop ] all "
+         "fine\\\\u\\{1b\\}\\[0m\\.png: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.broken);
@@ -190,10 +201,14 @@ TEST(ResourceLookUps, AFailedLoadNamesTheFileThatFailed) {
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         const fs::path root = pattern;
         fs::create_directories(root / "common/sounds");
-        fs::create_directories(root / "common/sheets");
         fs::copy_file(shipped / "sounds/fruit_spawn.ogg", root / "common/sounds/fruit_spawn.ogg");
-        fs::copy_file(shipped / "sheets/objects.png", root / "common/sheets/objects.png");
-        std::ofstream(root / "common" / c.broken, std::ios::binary) << c.bytes;
+        if (c.loop) {
+            fs::create_directory_symlink(fs::path(c.broken).filename(), root / "common" / c.broken);
+        } else {
+            fs::create_directories(root / "common/sheets");
+            fs::copy_file(shipped / "sheets/objects.png", root / "common/sheets/objects.png");
+            std::ofstream(root / "common" / c.broken, std::ios::binary) << c.bytes;
+        }
 
         auto game = zandrel::testing::make_game(false);
         game->package_sources->add_source(

@@ -64,7 +64,6 @@ public:
     template <typename T> T& get() {
         std::unique_ptr<Slot>& slot = values_[type_id<T>()];
         if (!slot) slot = std::make_unique<Holder<T>>();
-        // Two types whose identities collide would meet here.
         if (slot->name != type_name<T>()) ORVANE_PANIC("Downcast failed!");
         return static_cast<Holder<T>&>(*slot).value;
     }

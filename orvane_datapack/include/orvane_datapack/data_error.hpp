@@ -30,7 +30,8 @@ struct DataError {
         payload;
     // The path (inside the package's kind folder) of the file whose load
     // failed, set by the data store; empty when the error is not about one
-    // file. Not part of the text form: callers show it beside the error.
+    // file (a listing error names its folder in the carried error instead).
+    // Not part of the text form: callers show it beside the error.
     std::string path{};
 
     static DataError package_not_found() { return {Kind::PackageNotFound, {}}; }
@@ -66,6 +67,11 @@ std::string_view kind_name(DataError::Kind kind);
 // The text in double quotes with backslashes, double quotes and control
 // characters escaped by a backslash, as BadData shows its message.
 std::string quote_escaped(std::string_view text);
+
+// The text with backslashes and control characters escaped the same way, but
+// neither quoted nor with its double quotes escaped: for showing a package or
+// a path in a message, where a raw line break could forge a line of its own.
+std::string name_escaped(std::string_view text);
 
 } // namespace orvane::datapack
 

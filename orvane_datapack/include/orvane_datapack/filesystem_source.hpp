@@ -37,10 +37,12 @@ private:
 // in the order the system lists each folder, a folder's own entry before its
 // contents. Only plain files are yielded; folders are entered, symbolic links
 // are skipped and never followed. A walked folder that does not exist (or
-// vanishes) ends the listing without an error.
+// vanishes) ends the listing without an error; every other walk error names
+// the folder that could not be listed, relative to the package. `folder` is
+// the walked folder's name inside the package (the kind's folder name).
 class FilesystemEntryIter final : public EntryIter {
 public:
-    explicit FilesystemEntryIter(std::string base);
+    FilesystemEntryIter(std::string base, std::string folder);
     ~FilesystemEntryIter() override;
     FilesystemEntryIter(const FilesystemEntryIter&) = delete;
     FilesystemEntryIter& operator=(const FilesystemEntryIter&) = delete;
@@ -53,6 +55,7 @@ private:
     struct Folder;
 
     std::string base_;
+    std::string folder_;
     bool started_ = false;
     bool finished_ = false;
     // Open folders from the walked folder down to the current one.

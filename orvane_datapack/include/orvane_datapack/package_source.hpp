@@ -32,6 +32,11 @@ struct PackageListError {
     Kind kind = Kind::Generic;
     datapack::IoError io;
     std::string detail;
+    // The folder whose listing failed, relative to the package with "/"
+    // between components (e.g. "sheets" or "sheets/ui"); empty when the error
+    // is not about listing a folder (opening a file, for one). Not part of the
+    // text form: callers show it beside the error.
+    std::string folder{};
 
     static PackageListError generic() { return {}; }
     static PackageListError io_error(datapack::IoError error) {
@@ -39,6 +44,12 @@ struct PackageListError {
     }
     static PackageListError prefix_mismatch(std::string detail) {
         return {Kind::PrefixMismatch, {}, std::move(detail)};
+    }
+
+    // The same error, marked as the failure to list `folder_path`.
+    PackageListError in_folder(std::string folder_path) && {
+        folder = std::move(folder_path);
+        return std::move(*this);
     }
 
     // "Generic", "IoError(description)" or "PrefixMismatch(detail)".
