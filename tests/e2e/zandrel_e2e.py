@@ -51,14 +51,6 @@ def xdotool(*args, check=True):
     return result.stdout.strip()
 
 
-def tap(window, key, hold=0.08, after=0.15):
-    """Holds a key long enough for a logic tick to see it, then lets it go."""
-    xdotool("keydown", "--window", window, key)
-    time.sleep(hold)
-    xdotool("keyup", "--window", window, key)
-    time.sleep(after)
-
-
 def screenshot(name):
     path = OUT_DIR / f"{name}.png"
     subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=30)
@@ -180,6 +172,113 @@ def hold_until_player_moves(window, area, scale, key, step, name):
     return last["image"]
 
 
+# Where the world select draws its eight digits, in base pixels: cells 16
+# wide from x 280 and 32 tall from y 96, the highest place leftmost.
+DIGITS_X, DIGITS_Y, DIGIT_WIDTH, DIGIT_HEIGHT = 280, 96, 16, 32
+ONES, TENS = 7, 6
+
+
+def world_digits(image, scale):
+    """The world select's digit cells: the shape of each digit's fill (white,
+    or red when selected) and the cell drawn red, None while the selection
+    blinks white. Only this region counts: the marquee moves every tick."""
+    x0, y0 = round(DIGITS_X * scale), round(DIGITS_Y * scale)
+    w, h = round(DIGIT_WIDTH * scale), round(DIGIT_HEIGHT * scale)
+    region = numpy.asarray(image, dtype=numpy.int16)[y0:y0 + h, x0:x0 + 8 * w]
+    r, g, b = region[..., 0], region[..., 1], region[..., 2]
+    red = (r >= 220) & (g <= 40) & (b <= 40)
+    fill = red | ((r >= 220) & (g >= 220) & (b >= 220))
+    shapes = [fill[:, k * w:(k + 1) * w] for k in range(8)]
+    reds = [int(red[:, k * w:(k + 1) * w].sum()) for k in range(8)]
+    selected = max(range(8), key=reds.__getitem__)
+    return shapes, (selected if reds[selected] >= 20 * scale * scale else None)
+
+
+def same_shape(a, b):
+    return (a != b).sum() <= 0.02 * a.size
+
+
+def changed_cells(before, after):
+    return [k for k in range(8) if not same_shape(before[k], after[k])]
+
+
+def press_in_world_select(window, area, scale, key, name):
+    """Holds a key until the world select shows its effect, then lets it go.
+
+    The title counts a key once, as it goes down, however long it is held;
+    holding until the digits or the selection change makes sure the game
+    saw it, however late it runs. Returns the digit shapes and the selected
+    cell from before and after the press.
+    """
+    start = wait_for_screen(name, area, lambda image: world_digits(image, scale)[1] is not None,
+                            "the world select shows no selected digit")
+    before = world_digits(start, scale)
+    last = {}
+
+    def answered():
+        last["state"] = world_digits(window_area(screenshot(name), area), scale)
+        shapes, selected = last["state"]
+        return selected is not None and (selected != before[1] or changed_cells(before[0], shapes))
+
+    hold_until(window, key, answered, f"{key} changed nothing in the world select")
+    wait_for_ticks(area, name)
+    return before, last["state"]
+
+
+def wait_for_ticks(area, name):
+    """Waits until a logic tick has surely run after now.
+
+    The screen changes only when a tick runs. A first change shows a frame
+    presented after now, so the loop iteration that shows a second change
+    began after now: it read the events sent before now, then ran a tick.
+    So a key let go is seen let go before it goes down again.
+    """
+    frame = numpy.asarray(window_area(screenshot(name), area))
+    for _ in range(2):
+        end = time.monotonic() + DEADLINE
+        while True:
+            image = numpy.asarray(window_area(screenshot(name), area))
+            if not numpy.array_equal(image, frame):
+                frame = image
+                break
+            if time.monotonic() > end:
+                fail("the screen stopped changing: the game runs no ticks")
+            time.sleep(0.02)
+
+
+def select_world_42(window, area, scale):
+    """Picks world 42 from 0: the ones digit up by two, then the tens by four.
+
+    Checks each press changed just the digit or the selection it should.
+    Digits 1 and 2 must look the same in the tens as in the ones, and the
+    tens digit must show four shapes it never showed before.
+    """
+    name = "3-world-42"
+    presses = ["Down", "Down", "Left"] + ["Down"] * 4
+    ones, tens = [], []
+    zero = None
+    for number, key in enumerate(presses, start=1):
+        (shapes0, selected0), (shapes1, selected1) = press_in_world_select(window, area, scale, key, name)
+        if zero is None:
+            if selected0 != ONES or changed_cells([shapes0[0]] * 8, shapes0):
+                fail(f"the world select does not start at world 0 with the ones selected (cell {selected0})")
+            zero = shapes0[0]
+        cells = changed_cells(shapes0, shapes1)
+        want_selected = TENS if number >= 3 else ONES
+        want_cells = [] if key == "Left" else [want_selected]
+        if selected1 != want_selected or cells != want_cells:
+            fail(f"press {number} ({key}): cell {selected1} selected and cells {cells} changed, "
+                 f"not cell {want_selected} and cells {want_cells}")
+        if key == "Down":
+            (ones if want_selected == ONES else tens).append(shapes1[want_selected])
+    if not (same_shape(tens[0], ones[0]) and same_shape(tens[1], ones[1])):
+        fail("the tens digit did not go through the same 1 and 2 as the ones digit")
+    seen = [zero] + tens
+    if any(same_shape(seen[i], seen[j]) for i in range(len(seen)) for j in range(i)):
+        fail("the tens digit showed a shape twice on its way from 0 to 4")
+    print("world select: the ones went 0, 1, 2 and the tens 0, 1, 2 and on to two new digits")
+
+
 def wave_energy(path):
     """Root mean square of the 16-bit samples of a RIFF wave file, 0 to 1."""
     data = path.read_bytes()
@@ -222,21 +321,22 @@ def main():
             title = wait_for_screen("1-title", area, lambda image: colourful_fraction(image) >= 0.3,
                                     "the title screen shows no coloured background")
 
-            tap(window, "Return")
-            select = wait_for_screen("2-world-select", area, lambda image: difference(title, image) >= 0.01,
-                                     "Return did not open the world select")
+            # The world select is up when it shows eight equal digits (world 0),
+            # one of them selected.
+            scale = area[2] / BASE_WIDTH
+            shown = {}
 
-            # World 42: the ones digit up by two, then the tens digit by four.
-            tap(window, "Down")
-            tap(window, "Down")
-            tap(window, "Left")
-            for _ in range(4):
-                tap(window, "Down")
-            time.sleep(0.3)
-            screenshot("3-world-42")
+            def world_select_open():
+                shown["image"] = window_area(screenshot("2-world-select"), area)
+                shapes, selected = world_digits(shown["image"], scale)
+                return selected is not None and shapes[0].any() and not changed_cells([shapes[0]] * 8, shapes)
 
-            tap(window, "Return")
-            wait_for_log(log_path, "GameScene init")
+            hold_until(window, "Return", world_select_open, "Return did not open the world select")
+            select = shown["image"]
+            select_world_42(window, area, scale)
+
+            hold_until(window, "Return", lambda: "GameScene init" in log_path.read_text(errors="replace"),
+                       "Return in the world select did not start the game")
             wait_for_screen("4-game-start", area, lambda image: difference(select, image) >= 0.02,
                             "Return in the world select did not start the game")
 
@@ -244,7 +344,6 @@ def main():
             # wall, so left comes first. World 42's first field is open inside
             # its ring of walls, and a player keeps going after its key is let
             # go, so every later turn has room.
-            scale = area[2] / BASE_WIDTH
             for number, (key, step) in enumerate(
                     (("Left", (-1, 0)), ("Up", (0, -1)), ("Right", (1, 0)), ("Down", (0, 1))), start=5):
                 field = hold_until_player_moves(window, area, scale, key, step, f"{number}-{key.lower()}")
