@@ -989,11 +989,6 @@ struct SceneLog {
 SceneLog scene_log(const ProbeRun& run, const std::string& scene) {
     const std::regex frame_line("\\[ INFO  probe \\] " + scene +
                                 " frame after tick (\\d+) at ms (\\S+) cpu ms (\\S+) value (\\S+)");
-    const std::regex statistics(
-        "\\[ DEBUG orvane::gameloop \\] \\d+ ent \\d+ com  \\|  (\\d+) / \\d+ FPS  \\|  avg ms  "
-        "think (\\S+)  draw (\\S+)  present (\\S+)  wait (\\S+)");
-    const std::string warning =
-        "[ WARN  orvane::gameloop ] Too much CPU work, game is slowing down!";
     SceneLog log;
     const std::size_t start = run.find(probe(scene + " start"));
     const std::size_t end = run.find(probe(scene + " end"));
@@ -1003,10 +998,10 @@ SceneLog scene_log(const ProbeRun& run, const std::string& scene) {
         if (std::regex_match(run.lines[i], m, frame_line)) {
             log.frames.push_back(
                 {std::stoul(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
-        } else if (std::regex_match(run.lines[i], m, statistics)) {
-            const bool warned = i + 1 < run.lines.size() && run.lines[i + 1] == warning;
-            log.windows.push_back({log.frames.size(), std::stoul(m[1]), std::stod(m[2]),
-                                   std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), warned});
+        } else if (auto line = statistics_of(run.lines[i])) {
+            const bool warned = i + 1 < run.lines.size() && run.lines[i + 1] == kSlowDownWarning;
+            log.windows.push_back({log.frames.size(), static_cast<unsigned long>(line->frames),
+                                   line->think, line->draw, line->present, line->wait, warned});
         }
     }
     return log;
