@@ -194,10 +194,12 @@ public:
         if (::pipe(fds) != 0) return;
         // The command line is built before the fork: the child only execs.
         // Keys repeat only after 3 s held, so that the probe's waits for the
-        // game to see a key never make it repeat.
+        // game to see a key never make it repeat. The server never resets, so
+        // the probe and xdotool may come and go in any order.
         const std::string fd = std::to_string(fds[1]);
-        std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                                      "1920x1080x24", "-nolisten", "tcp", "-ardelay", "3000"};
+        std::vector<const char*> argv{"Xvfb",     "-displayfd",   fd.c_str(),  "-screen",
+                                      "0",        "1920x1080x24", "-nolisten", "tcp",
+                                      "-ardelay", "3000",         "-noreset"};
         for (const std::string& arg : extra)
             argv.push_back(arg.c_str());
         argv.push_back(nullptr);
