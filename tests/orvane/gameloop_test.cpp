@@ -1080,10 +1080,15 @@ struct Waits {
     unsigned long count = 0;
     double cpu_ms = 0;
     double wall_ms = 0;
+    double longest_wall_ms = 0;
+    // The most CPU time a wait used in which the main thread never gave up
+    // the processor of its own accord.
+    double most_cpu_ms_never_blocked = 0;
 };
 
 Waits waits_of(const ProbeRun& run, const std::string& scene) {
-    const std::regex wait_line("\\[ INFO  probe \\] wait cpu ms (\\S+) wall ms (\\S+)");
+    const std::regex wait_line(
+        "\\[ INFO  probe \\] wait cpu ms (\\S+) wall ms (\\S+) voluntary switches (\\d+)");
     const std::size_t start = run.find(probe(scene + " start"));
     const std::size_t end = run.find(probe(scene + " end"));
     EXPECT_LT(start, end) << run.out;
@@ -1092,8 +1097,13 @@ Waits waits_of(const ProbeRun& run, const std::string& scene) {
         std::smatch m;
         if (!std::regex_match(run.lines[i], m, wait_line)) continue;
         ++waits.count;
-        waits.cpu_ms += std::stod(m[1]);
-        waits.wall_ms += std::stod(m[2]);
+        const double cpu_ms = std::stod(m[1]);
+        const double wall_ms = std::stod(m[2]);
+        waits.cpu_ms += cpu_ms;
+        waits.wall_ms += wall_ms;
+        waits.longest_wall_ms = std::max(waits.longest_wall_ms, wall_ms);
+        if (std::stoul(m[3]) == 0)
+            waits.most_cpu_ms_never_blocked = std::max(waits.most_cpu_ms_never_blocked, cpu_ms);
     }
     return waits;
 }
@@ -1152,6 +1162,19 @@ TEST(GameloopRun, WaitingForTheNextTickSleeps) {
     ASSERT_GE(waits.count, summary_of(run, "A").draws) << run.out;
     EXPECT_LE(waits.cpu_ms, 1.0 * double(waits.count) + 0.5 * waits.wall_ms)
         << waits.count << " waits took " << waits.wall_ms << " ms\n"
+        << run.out;
+
+    // Load can make a spinner's CPU time look like a sleeper's, but not its
+    // context switches: each sleep gives up the processor of its own accord,
+    // while a spin (the clock never blocks) is only ever preempted. A wait
+    // that never slept began with at most a millisecond left, so it ran for
+    // at most that millisecond, however long it was kept off the processor;
+    // the allowance doubles it for the clock reads around it.
+    constexpr double spin_allowance_ms = 2.0;
+    if (waits.longest_wall_ms <= spin_allowance_ms)
+        GTEST_SKIP() << "every frame took the whole tick: no wait to tell sleeping from spinning";
+    EXPECT_LE(waits.most_cpu_ms_never_blocked, spin_allowance_ms)
+        << "a wait ran that long without giving up the processor\n"
         << run.out;
 }
 

@@ -31,6 +31,7 @@
 // loop is made), for runs whose standard output is not the log.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -208,10 +209,18 @@ private:
 std::function<void(ProbeState&, GameControl&)> behaviour_of(const std::string& scenario,
                                                             const std::string& scene);
 
+// How often this thread has given up the processor of its own accord
+// (blocked or slept); being preempted does not count.
+long voluntary_switches() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 // The loop's renderer with the wait measured: the loop flushes, waits and
 // then presents, so from the end of a flush to the next present lies only
-// the wait. Each present logs the main thread's CPU time and the wall time
-// since the flush.
+// the wait. Each present logs the main thread's CPU time, the wall time and
+// the voluntary context switches since the flush.
 class WaitTimingRenderer final : public orvane::Renderer {
 public:
     explicit WaitTimingRenderer(std::unique_ptr<orvane::Renderer> inner)
@@ -236,12 +245,16 @@ public:
         inner_->flush();
         flushed_at_ = Clock::now();
         flushed_cpu_ms_ = thread_cpu_ms();
+        flushed_switches_ = voluntary_switches();
     }
     void present() override {
+        const long switches = voluntary_switches();
         const double cpu_ms = thread_cpu_ms();
         const auto now = Clock::now();
-        ORVANE_INFO(kTarget, "wait cpu ms {:.6f} wall ms {:.6f}", cpu_ms - flushed_cpu_ms_,
-                    std::chrono::duration<double, std::milli>(now - flushed_at_).count());
+        ORVANE_INFO(kTarget, "wait cpu ms {:.6f} wall ms {:.6f} voluntary switches {}",
+                    cpu_ms - flushed_cpu_ms_,
+                    std::chrono::duration<double, std::milli>(now - flushed_at_).count(),
+                    switches - flushed_switches_);
         inner_->present();
     }
 
@@ -249,6 +262,7 @@ private:
     std::unique_ptr<orvane::Renderer> inner_;
     Clock::time_point flushed_at_ = Clock::now();
     double flushed_cpu_ms_ = thread_cpu_ms();
+    long flushed_switches_ = voluntary_switches();
 };
 
 // A scene type per name, so that the scene switch moves between types.
