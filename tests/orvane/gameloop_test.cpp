@@ -2,8 +2,6 @@
 // runs in a child process on the display when there is one (SDL's off-screen
 // driver otherwise) with OpenAL's silent output, and the tests read its log.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include <orvane/command_line.hpp>
 
 #include "child_process.hpp"
+#include "virtual_display.hpp"
 
 namespace {
 
@@ -185,58 +184,19 @@ bool have_program(const char* name) {
 }
 
 // An X server of the test's own, so that no other test's window can take the
-// keyboard focus while keys are sent. Xvfb picks a free display number.
-class PrivateDisplay {
+// keyboard focus while keys are sent. Keys repeat only after 3 s held, so
+// that the probe's waits for the game to see a key never make it repeat.
+class PrivateDisplay : public test_support::Xvfb {
 public:
     // `extra` goes to the server's command line.
-    explicit PrivateDisplay(std::vector<std::string> extra = {}) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        // The command line is built before the fork: the child only execs.
-        // Keys repeat only after 3 s held, so that the probe's waits for the
-        // game to see a key never make it repeat. The server never resets, so
-        // the probe and xdotool may come and go in any order.
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<const char*> argv{"Xvfb",     "-displayfd",   fd.c_str(),  "-screen",
-                                      "0",        "1920x1080x24", "-nolisten", "tcp",
-                                      "-ardelay", "3000",         "-noreset"};
-        for (const std::string& arg : extra)
-            argv.push_back(arg.c_str());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The server writes its display number and a newline once it is ready.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-    // ":N", or empty when the server did not start.
-    const std::string& name() const { return name_; }
+    explicit PrivateDisplay(std::vector<std::string> extra = {})
+        : Xvfb(with_key_repeat_delay(std::move(extra))) {}
 
 private:
-    pid_t pid_ = -1;
-    std::string name_;
+    static std::vector<std::string> with_key_repeat_delay(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"-ardelay", "3000"});
+        return extra;
+    }
 };
 
 // A scene's frames and the statistics lines written while it ran, in the
